@@ -1,0 +1,146 @@
+// Cost of the money label text: BigNumbers::Get(value, 1000000) next to std::to_chars of the same
+// doubles, and the heap allocations per call (none while the text fits the string's own storage).
+#include "game/core/BigNumbers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+
+namespace {
+
+// Counts every allocation made through the global operator new.
+std::uint64_t g_allocations = 0;
+
+constexpr std::size_t kValueCount = 4096;
+
+// Log-uniform from 1 to 10^180, plus a few exact zeros: every suffix and the grouped form below 10^6.
+const std::array<double, kValueCount>& Values() {
+    static const std::array<double, kValueCount> values = [] {
+        std::array<double, kValueCount> filled{};
+        std::mt19937_64 random(12345);
+        std::uniform_real_distribution<double> exponent(0.0, 180.0);
+        for (std::size_t i = 0; i < filled.size(); ++i)
+            filled[i] = i % 512 == 0 ? 0.0 : std::pow(10.0, exponent(random));
+        return filled;
+    }();
+    return values;
+}
+
+void BM_BigNumbersGet(benchmark::State& state) {
+    const auto& values = Values();
+    std::size_t i = 0;
+    const std::uint64_t allocationsBefore = g_allocations;
+    for (auto _ : state) {
+        std::string text = game::BigNumbers::Get(values[i], 1000000);
+        benchmark::DoNotOptimize(text.data());
+        benchmark::ClobberMemory();
+        i = (i + 1) % kValueCount;
+    }
+    const std::uint64_t allocations = g_allocations - allocationsBefore;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BigNumbersGet);
+
+void BM_ToChars(benchmark::State& state) {
+    const auto& values = Values();
+    std::size_t i = 0;
+    char buffer[32];
+    const std::uint64_t allocationsBefore = g_allocations;
+    for (auto _ : state) {
+        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), values[i]);
+        benchmark::DoNotOptimize(result.ptr);
+        benchmark::ClobberMemory();
+        i = (i + 1) % kValueCount;
+    }
+    const std::uint64_t allocations = g_allocations - allocationsBefore;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ToChars);
+
+// The integer variant, for comparison: a few integer divisions by 1000.
+void BM_BigNumbersGetUInt64(benchmark::State& state) {
+    const auto& values = Values();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double value = values[i];
+        std::string text = game::BigNumbers::Get(static_cast<std::uint64_t>(value < 1e19 ? value : 1e19));
+        benchmark::DoNotOptimize(text.data());
+        benchmark::ClobberMemory();
+        i = (i + 1) % kValueCount;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BigNumbersGetUInt64);
+
+// Keeps each run's CPU time per iteration so that main can print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                m_nsPerCall[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    const std::map<std::string, double>& NsPerCall() const { return m_nsPerCall; }
+
+private:
+    std::map<std::string, double> m_nsPerCall;
+};
+
+} // namespace
+
+// Counting only: every allocation still goes to malloc and every release to free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+int main(int argc, char** argv) {
+    Values(); // built before any timing
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto& ns = reporter.NsPerCall();
+    const auto get = ns.find("BM_BigNumbersGet");
+    const auto toChars = ns.find("BM_ToChars");
+    if (get != ns.end() && toChars != ns.end() && toChars->second > 0) {
+        std::printf(
+            "BigNumbers::Get %.1f ns/call, std::to_chars %.1f ns/call, ratio %.2f (goal: <= 150 ns, <= 4)\n",
+            get->second, toChars->second, get->second / toChars->second);
+    }
+    return 0;
+}

@@ -1,0 +1,10 @@
+#include "engine/app/Locale.h"
+
+namespace engine {
+
+Locale& CurrentLocale() {
+    static Locale locale;
+    return locale;
+}
+
+} // namespace engine

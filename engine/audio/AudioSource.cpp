@@ -1,0 +1,23 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/loop/Engine.h"
+
+namespace engine {
+
+void AudioSource::Play() {
+    if (!m_clip) return;
+    Engine& engine = GetEngine();
+    engine.Audio().Play(*m_clip, m_volume, m_pitch);
+    float pitch = m_pitch > 0.01f ? m_pitch : 0.01f;
+    m_endsAt = engine.GetTime().UnscaledTimeSinceStart() + m_clip->Duration() / pitch;
+}
+
+bool AudioSource::IsPlaying() const {
+    return m_endsAt >= 0 && GetEngine().GetTime().UnscaledTimeSinceStart() < m_endsAt;
+}
+
+void AudioSource::Start() {
+    if (m_playOnAwake) Play();
+}
+
+} // namespace engine

@@ -1,0 +1,50 @@
+// A walking agent on the navigation mesh: it moves its object towards a destination
+// at its speed over the surface it stands on, turning to face where it goes. It
+// never passes its destination, however long the frame. A destination off the
+// surface is approached as far as the surface allows.
+#pragma once
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class NavSurface;
+
+class NavAgent : public Behaviour<NavAgent> {
+public:
+    float Speed() const { return m_speed; }
+    void SetSpeed(float s) { m_speed = s; }
+    float AngularSpeed() const { return m_angularSpeed; }
+    void SetAngularSpeed(float degreesPerSecond) { m_angularSpeed = degreesPerSecond; }
+    bool IsStopped() const { return m_stopped; }
+    void SetIsStopped(bool stopped) { m_stopped = stopped; }
+    // Height of the object above the surface.
+    float BaseOffset() const { return m_baseOffset; }
+    void SetBaseOffset(float o) { m_baseOffset = o; }
+
+    // Only while the agent is enabled and on the mesh; returns whether it was accepted.
+    bool SetDestination(Vec3 world);
+    Vec3 Destination() const { return m_destination; }
+    bool HasDestination() const { return m_hasDestination; }
+    bool IsOnNavMesh() const { return m_surface != nullptr && IsActiveAndEnabled(); }
+    float RemainingDistance() const;
+    // World units per second of the last step (zero while standing).
+    Vec3 Velocity() const { return m_velocity; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    NavSurface* m_surface = nullptr;
+    Vec3 m_destination;
+    Vec3 m_velocity;
+    float m_speed = 3.5f;
+    float m_angularSpeed = 720;
+    float m_baseOffset = 0;
+    bool m_stopped = false;
+    bool m_hasDestination = false;
+};
+
+} // namespace engine

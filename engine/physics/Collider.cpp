@@ -1,0 +1,59 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace engine {
+
+void Collider::OnEnable() {
+    m_hasRigidbody = GetGameObject().GetComponentInParent<Rigidbody>() != nullptr;
+    GetEngine().Physics().Add(*this);
+}
+
+void Collider::OnDisable() { GetEngine().Physics().Remove(*this); }
+
+bool Collider::Raycast(const Ray& ray, float& distance) const {
+    Bounds b = WorldBounds();
+    Vec3 lo = b.Min(), hi = b.Max();
+    float tmin = 0, tmax = std::numeric_limits<float>::max();
+    const float o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    const float l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (o[i] < l[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        float t1 = (l[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    distance = tmin;
+    return true;
+}
+
+Bounds BoxCollider::WorldBounds() const {
+    const Transform& t = GetTransform();
+    Vec3 half = m_size * 0.5f;
+    Bounds out{t.TransformPoint(m_center), {}};
+    bool first = true;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner = m_center + Vec3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+        Bounds p{t.TransformPoint(corner), {}};
+        if (first) {
+            out = p;
+            first = false;
+        } else {
+            out.Encapsulate(p);
+        }
+    }
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/scene/GameObject.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void PhysicsWorld::Add(Collider& c) {
+    if (std::find(m_colliders.begin(), m_colliders.end(), &c) == m_colliders.end()) m_colliders.push_back(&c);
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    std::erase(m_colliders, &c);
+    std::erase_if(m_contacts, [&c](const Contact& k) { return k.trigger.Raw() == &c || k.other.Raw() == &c; });
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, bool includeTriggers) const {
+    bool found = false;
+    float best = maxDistance;
+    for (Collider* c : m_colliders) {
+        if (!includeTriggers && c->IsTrigger()) continue;
+        float d;
+        if (c->Raycast(ray, d) && d <= best) {
+            if (found && d == best) continue; // ties go to the earlier collider
+            best = d;
+            hit.collider = c;
+            found = true;
+        }
+    }
+    if (found) {
+        hit.distance = best;
+        hit.point = ray.GetPoint(best);
+    }
+    return found;
+}
+
+void PhysicsWorld::Step() {
+    m_next.clear();
+    for (Collider* trigger : m_colliders) {
+        if (!trigger->IsTrigger()) continue;
+        Bounds tb = trigger->WorldBounds();
+        for (Collider* other : m_colliders) {
+            if (other == trigger) continue;
+            if (!other->HasRigidbody() && !trigger->HasRigidbody()) continue;
+            if (tb.Intersects(other->WorldBounds())) m_next.push_back({trigger, other});
+        }
+    }
+    m_exits.clear();
+    for (const Contact& k : m_contacts)
+        if (std::find(m_next.begin(), m_next.end(), k) == m_next.end()) m_exits.push_back(k);
+    m_contacts.swap(m_next);
+    for (const Contact& k : m_exits) {
+        Collider* trigger = k.trigger.Get();
+        Collider* other = k.other.Get();
+        if (!trigger || !other || !trigger->IsActiveAndEnabled() || !other->IsActiveAndEnabled()) continue;
+        for (GameObject* go : {&trigger->GetGameObject(), &other->GetGameObject()}) {
+            Collider& counterpart = go == &trigger->GetGameObject() ? *other : *trigger;
+            for (size_t i = 0; i < go->Components().size(); ++i) {
+                Component& c = *go->Components()[i];
+                if ((c.Steps() & kStepTrigger) && c.IsActiveAndEnabled()) c.OnTriggerExit(counterpart);
+            }
+        }
+    }
+}
+
+} // namespace engine

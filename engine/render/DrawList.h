@@ -1,0 +1,86 @@
+// The frame's picture as a list of primitives in screen pixels (origin top left,
+// y down): rectangles (optionally rounded and rotated), ellipses, polygons, lines,
+// text and clip regions, in drawing order. Back ends replay it; tests query it.
+// Clearing keeps the storage, so a steady frame fills it without allocating.
+#pragma once
+
+#include "engine/math/Vector.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class DrawKind : uint8_t { Rect, Ellipse, Polygon, Polyline, Text, PushClip, PopClip };
+
+enum class HAlign : uint8_t { Left, Center, Right };
+enum class VAlign : uint8_t { Top, Middle, Bottom };
+
+struct DrawCommand {
+    DrawKind kind;
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+    bool bold = false;
+    Color fill;
+    Color stroke{0, 0, 0, 0};
+    float strokeWidth = 0;
+    // Rect / ellipse / text: centre, size (text: the layout box), rotation (radians, clockwise on screen).
+    float x = 0, y = 0, w = 0, h = 0;
+    float rotation = 0;
+    float radius = 0;   // rect corner radius
+    float fontSize = 0; // text pixel height
+    uint32_t first = 0; // points or text bytes
+    uint32_t count = 0;
+};
+
+class DrawList {
+public:
+    void Clear();
+    void SetScreenSize(float w, float h) {
+        m_width = w;
+        m_height = h;
+    }
+    float Width() const { return m_width; }
+    float Height() const { return m_height; }
+
+    void Rect(Vec2 center, Vec2 size, Color fill, float radius = 0, float rotation = 0, Color stroke = {0, 0, 0, 0},
+              float strokeWidth = 0);
+    void Ellipse(Vec2 center, Vec2 radii, Color fill, float rotation = 0, Color stroke = {0, 0, 0, 0},
+                 float strokeWidth = 0);
+    void Polygon(std::span<const Vec2> points, Color fill, Color stroke = {0, 0, 0, 0}, float strokeWidth = 0);
+    void Polyline(std::span<const Vec2> points, Color color, float width, bool closed = false);
+    void Line(Vec2 a, Vec2 b, Color color, float width);
+    void Text(std::string_view text, Vec2 center, Vec2 box, float fontSize, Color color, HAlign h = HAlign::Center,
+              VAlign v = VAlign::Middle, bool bold = false, float rotation = 0);
+    void PushClip(Vec2 center, Vec2 size);
+    void PopClip();
+
+    const std::vector<DrawCommand>& Commands() const { return m_commands; }
+    std::span<const Vec2> Points(const DrawCommand& c) const { return {m_points.data() + c.first, c.count}; }
+    std::string_view TextOf(const DrawCommand& c) const { return {m_text.data() + c.first, c.count}; }
+
+    // Queries for tests and tools.
+    struct TextHit {
+        std::string text;
+        Vec2 center;
+        float fontSize;
+        Color color;
+    };
+    // Texts whose centre lies on screen and that are not fully transparent, in drawing order.
+    std::vector<TextHit> VisibleTexts() const;
+    // The first visible text equal to (or, with partial, containing) the given text.
+    const DrawCommand* FindText(std::string_view text, bool partial = false) const;
+    // Filled shapes (not text) overlapping a screen rectangle.
+    int CountShapesIn(Vec2 center, Vec2 size) const;
+
+private:
+    std::vector<DrawCommand> m_commands;
+    std::vector<Vec2> m_points;
+    std::string m_text;
+    float m_width = 0, m_height = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/loop/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/WorldRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// The frame that maps an object's local x/z plane to screen pixels (y down).
+Affine2D ObjectFrame(const Transform& t, const Camera& cam, float screenW, float screenH) {
+    auto toScreen = [&](Vec3 w) {
+        Vec2 s = cam.WorldToScreenPoint(w);
+        return Vec2{s.x, screenH - s.y};
+    };
+    (void)screenW;
+    Vec2 o = toScreen(t.Position());
+    Vec2 ex = toScreen(t.TransformPoint({1, 0, 0})) - o;
+    Vec2 ez = toScreen(t.TransformPoint({0, 0, 1})) - o;
+    return {o, ex, ez};
+}
+
+Bounds LocalRectBounds(const Transform& t, Rect r) {
+    Bounds b{t.TransformPoint({r.x, 0, r.y}), {}};
+    const Vec3 corners[3] = {{r.XMax(), 0, r.y}, {r.x, 0, r.YMax()}, {r.XMax(), 0, r.YMax()}};
+    for (Vec3 c : corners) b.Encapsulate({t.TransformPoint(c), {}});
+    return b;
+}
+
+struct SortKey {
+    int order;
+    float height;
+    uint64_t sequence;
+    Renderer* renderer;
+    bool operator<(const SortKey& o) const {
+        if (order != o.order) return order < o.order;
+        if (height != o.height) return height < o.height;
+        return sequence < o.sequence;
+    }
+};
+
+} // namespace
+
+// --- SpriteRenderer -----------------------------------------------------------
+
+Bounds SpriteRenderer::GetBounds() const {
+    if (!m_sprite) return {GetTransform().Position(), {}};
+    return LocalRectBounds(GetTransform(), m_sprite->bounds);
+}
+
+void SpriteRenderer::Draw(DrawContext& ctx) const {
+    if (m_sprite && m_sprite->draw) m_sprite->draw(ctx, m_color, m_phase);
+}
+
+// --- TextMesh -----------------------------------------------------------------
+
+Bounds TextMesh::GetBounds() const {
+    float w = m_characterSize * 0.6f * static_cast<float>(m_text.size());
+    float x0 = m_align == HAlign::Left ? 0 : (m_align == HAlign::Right ? -w : -w / 2);
+    return LocalRectBounds(GetTransform(), {x0, -m_characterSize / 2, w, m_characterSize});
+}
+
+void TextMesh::Draw(DrawContext& ctx) const {
+    if (m_text.empty() || m_color.a <= 0) return;
+    if (m_outline.a > 0) {
+        const float o = m_characterSize * 0.06f;
+        const Vec2 offsets[4] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}};
+        for (Vec2 d : offsets)
+            ctx.Text(m_text, d, m_characterSize, m_outline.WithAlpha(m_outline.a * m_color.a), m_align,
+                     VAlign::Middle, m_bold);
+    }
+    ctx.Text(m_text, {0, 0}, m_characterSize, m_color, m_align, VAlign::Middle, m_bold);
+}
+
+// --- ParticleEmitter ----------------------------------------------------------
+
+void ParticleEmitter::Awake() { m_particles.reserve(static_cast<size_t>(m_capacity)); }
+
+void ParticleEmitter::Emit(int count) {
+    Random& rng = GetEngine().GetRandom();
+    Vec3 origin = GetTransform().Position();
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<int>(m_particles.size()) >= m_capacity) m_particles.erase(m_particles.begin());
+        Particle p;
+        p.position = origin;
+        float yaw = rng.Range(-m_spread, m_spread) * 3.14159265f / 180.0f;
+        float pitch = rng.Range(-m_spread, m_spread) * 3.14159265f / 180.0f;
+        Vec3 d = m_direction;
+        Vec3 side{d.z, 0, -d.x};
+        Vec3 dir = d * std::cos(yaw) + side * std::sin(yaw) + Vec3{0, 1, 0} * std::sin(pitch);
+        p.velocity = dir * rng.Range(m_speedMin, m_speedMax);
+        p.lifetime = m_startLifetime * m_lifetimeMultiplier;
+        p.size = m_size * rng.Range(0.8f, 1.2f);
+        p.spin = rng.Range(-3.0f, 3.0f);
+        m_particles.push_back(p);
+    }
+}
+
+void ParticleEmitter::LateUpdate() {
+    const float dt = GetEngine().GetTime().DeltaTime();
+    for (auto& p : m_particles) {
+        p.age += dt;
+        p.velocity += m_gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+}
+
+Bounds ParticleEmitter::GetBounds() const {
+    Bounds b{GetTransform().Position(), {0.5f, 0.5f, 0.5f}};
+    for (const auto& p : m_particles) b.Encapsulate({p.position, {p.size, p.size, p.size}});
+    return b;
+}
+
+void ParticleEmitter::Draw(DrawContext& ctx) const {
+    if (m_particles.empty()) return;
+    // Particles live in world space: draw each relative to the emitter's frame origin.
+    const Affine2D frame = ctx.Frame();
+    const Vec3 origin = GetTransform().Position();
+    const Affine2D world{frame.origin, frame.ex.Length() > 0 ? Vec2{frame.ex.Length(), 0} : Vec2{1, 0},
+                         Vec2{0, -frame.ey.Length()}};
+    for (const auto& p : m_particles) {
+        float t = p.lifetime > 0 ? p.age / p.lifetime : 1;
+        float alpha = t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f;
+        Color c = m_color.WithAlpha(m_color.a * alpha);
+        ctx.SetFrame(world);
+        ctx.Push(Affine2D::Translate({p.position.x - origin.x, p.position.z - origin.z}));
+        ctx.Push(Affine2D::Rotate(p.spin * p.age));
+        ctx.Push(Affine2D::Scale({p.size, p.size}));
+        if (m_look && m_look->draw)
+            m_look->draw(ctx, c, t);
+        else
+            ctx.Circle({0, 0}, 0.5f, c);
+    }
+    ctx.SetFrame(frame);
+}
+
+// --- the world pass -----------------------------------------------------------
+
+void DrawWorld(Scene& scene, DrawList& list, double time) {
+    Camera* cam = Camera::Main();
+    const float w = list.Width(), h = list.Height();
+    if (!cam) return;
+    list.Rect({w / 2, h / 2}, {w, h}, cam->BackgroundColor());
+    static std::vector<SortKey> keys; // reused frame to frame
+    keys.clear();
+    const Vec2 lo = {0, 0}, hi = {w, h};
+    for (Renderer* r : scene.Renderers()) {
+        if (!r->IsActiveAndEnabled()) continue;
+        Bounds b = r->GetBounds();
+        Vec2 a = cam->WorldToScreenPoint(b.Min()), c = cam->WorldToScreenPoint(b.Max());
+        float x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x), y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
+        const float margin = 8;
+        if (x1 < lo.x - margin || x0 > hi.x + margin || y1 < lo.y - margin || y0 > hi.y + margin) continue;
+        keys.push_back({r->SortingOrder(), r->GetTransform().Position().y, r->Sequence(), r});
+    }
+    std::sort(keys.begin(), keys.end());
+    DrawContext ctx(list, time);
+    for (const SortKey& k : keys) {
+        ctx.SetTint(Color::White());
+        ctx.SetFrame(ObjectFrame(k.renderer->GetTransform(), *cam, w, h));
+        k.renderer->Draw(ctx);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,70 @@
+// Position, rotation and scale of a scene object, its parent and its ordered children.
+// World values are derived from the chain of parents on demand.
+#pragma once
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector.h"
+#include "engine/scene/Object.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+class Transform final : public Object {
+public:
+    explicit Transform(GameObject& owner) : m_gameObject(&owner) {}
+    Transform(const Transform&) = delete;
+
+    GameObject& GetGameObject() const { return *m_gameObject; }
+
+    Vec3 LocalPosition() const { return m_localPosition; }
+    void SetLocalPosition(Vec3 p) { m_localPosition = p; }
+    Quaternion LocalRotation() const { return m_localRotation; }
+    void SetLocalRotation(Quaternion q) { m_localRotation = q; }
+    Vec3 LocalScale() const { return m_localScale; }
+    void SetLocalScale(Vec3 s) { m_localScale = s; }
+
+    Vec3 Position() const;
+    void SetPosition(Vec3 world);
+    Quaternion Rotation() const;
+    void SetRotation(Quaternion world);
+    Vec3 LossyScale() const;
+    // Turns the object by Euler angles (degrees) about its own axes.
+    void Rotate(Vec3 eulerDegrees);
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Vec3 Right() const { return Rotation() * Vec3{1, 0, 0}; }
+    Vec3 Up() const { return Rotation() * Vec3{0, 1, 0}; }
+    Vec3 Forward() const { return Rotation() * Vec3{0, 0, 1}; }
+
+    Transform* Parent() const { return m_parent; }
+    // Re-parents; the world position is kept when worldPositionStays, the local one otherwise.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const { return static_cast<int>(m_children.size()); }
+    Transform& GetChild(int index) const { return *m_children[static_cast<size_t>(index)]; }
+    const std::vector<Transform*>& Children() const { return m_children; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    bool IsChildOf(const Transform& ancestor) const;
+    // The first descendant (depth-first) with this name, or null.
+    Transform* Find(std::string_view name) const;
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    std::vector<Transform*>& SiblingList() const;
+
+    GameObject* m_gameObject;
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    Vec3 m_localPosition;
+    Quaternion m_localRotation;
+    Vec3 m_localScale{1, 1, 1};
+};
+
+} // namespace engine

@@ -1,0 +1,13 @@
+#include "engine/store/MemoryStorage.h"
+
+namespace engine {
+
+bool MemoryStorage::Write(std::string_view bytes) {
+    if (m_writesFail) return false;
+    if (m_primary) m_backup = std::move(m_primary);
+    m_primary = std::string(bytes);
+    ++m_writeCount;
+    return true;
+}
+
+} // namespace engine

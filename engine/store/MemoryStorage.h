@@ -1,0 +1,34 @@
+// Storage kept in memory, for tests and the headless runner. Tests reach the stored
+// bytes directly to damage them and can make writes fail.
+#pragma once
+
+#include "engine/store/Storage.h"
+
+#include <utility>
+
+namespace engine {
+
+class MemoryStorage : public Storage {
+public:
+    std::optional<std::string> ReadPrimary() override { return m_primary; }
+    std::optional<std::string> ReadBackup() override { return m_backup; }
+    bool Write(std::string_view bytes) override;
+
+    const std::optional<std::string>& Primary() const { return m_primary; }
+    const std::optional<std::string>& Backup() const { return m_backup; }
+    void SetPrimary(std::optional<std::string> bytes) { m_primary = std::move(bytes); }
+    void SetBackup(std::optional<std::string> bytes) { m_backup = std::move(bytes); }
+
+    // While set, Write stores nothing and returns false.
+    void SetWritesFail(bool fail) { m_writesFail = fail; }
+    // Successful writes so far.
+    int WriteCount() const { return m_writeCount; }
+
+private:
+    std::optional<std::string> m_primary;
+    std::optional<std::string> m_backup;
+    bool m_writesFail = false;
+    int m_writeCount = 0;
+};
+
+} // namespace engine

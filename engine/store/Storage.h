@@ -1,0 +1,24 @@
+// Byte storage under the preferences store: one current copy and the previous good
+// copy. Implementations report failures by returning nullopt/false and never throw.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // The current copy, if any.
+    virtual std::optional<std::string> ReadPrimary() = 0;
+    // The copy that the last successful Write replaced, if any.
+    virtual std::optional<std::string> ReadBackup() = 0;
+    // Replaces the current copy atomically, keeping the replaced one (if any) as the backup.
+    // Returns false when the bytes could not be stored; the previous copies are then intact.
+    virtual bool Write(std::string_view bytes) = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,23 @@
+// The root of an interface: its elements are laid out in canvas units, scaled to the
+// screen so that the reference resolution (1080 × 1920, portrait) always fits
+// entirely (the extra space of other screen shapes goes to one axis). Canvases with
+// higher sort orders draw above, and take pointer input first.
+#pragma once
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Canvas : public Behaviour<Canvas> {
+public:
+    Vec2 referenceResolution{1080, 1920};
+    int sortOrder = 0;
+
+    // Screen pixels per canvas unit.
+    float ScaleFactor() const;
+    // The canvas's own rectangle in canvas units.
+    Rect CanvasRect() const;
+};
+
+} // namespace engine

@@ -1,0 +1,230 @@
+#include "engine/loop/Engine.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+// --- layout -------------------------------------------------------------------
+
+float Canvas::ScaleFactor() const {
+    const AppInfo& app = GetEngine().App();
+    float sx = app.screenWidth / referenceResolution.x, sy = app.screenHeight / referenceResolution.y;
+    return std::max(0.0001f, std::min(sx, sy));
+}
+
+Rect Canvas::CanvasRect() const {
+    const AppInfo& app = GetEngine().App();
+    float s = ScaleFactor();
+    return {0, 0, app.screenWidth / s, app.screenHeight / s};
+}
+
+Rect RectTransform::ParentRect() const {
+    for (Transform* t = GetTransform().Parent(); t; t = t->Parent()) {
+        GameObject& go = t->GetGameObject();
+        if (auto* rt = go.GetComponent<RectTransform>()) return rt->CanvasRect();
+        if (auto* c = go.GetComponent<Canvas>()) return c->CanvasRect();
+    }
+    if (auto* c = GetGameObject().GetComponent<Canvas>()) return c->CanvasRect();
+    return {0, 0, 1080, 1920};
+}
+
+Rect RectTransform::CanvasRect() const {
+    Rect p = ParentRect();
+    Vec2 aMin{p.x + p.width * anchorMin.x, p.y + p.height * anchorMin.y};
+    Vec2 aMax{p.x + p.width * anchorMax.x, p.y + p.height * anchorMax.y};
+    Vec2 size{aMax.x - aMin.x + sizeDelta.x, aMax.y - aMin.y + sizeDelta.y};
+    Vec2 pivotPos{Lerp(aMin.x, aMax.x, pivot.x) + anchoredPosition.x, Lerp(aMin.y, aMax.y, pivot.y) + anchoredPosition.y};
+    return {pivotPos.x - size.x * pivot.x, pivotPos.y - size.y * pivot.y, size.x, size.y};
+}
+
+float RectTransform::CanvasScale() const {
+    for (const Transform* t = &GetTransform(); t; t = t->Parent())
+        if (auto* c = t->GetGameObject().GetComponent<Canvas>()) return c->ScaleFactor();
+    return 1;
+}
+
+// --- graphics -----------------------------------------------------------------
+
+void Image::DrawUi(DrawContext& ctx, const Rect& r) const {
+    Color c = m_color * m_tint;
+    if (c.a <= 0 && m_outline.a <= 0) return;
+    if (m_picture) {
+        ctx.Push(Affine2D::Translate({r.x, r.y}));
+        ctx.Push(Affine2D::Scale({r.width, r.height}));
+        m_picture(ctx, c, m_fillAmount, {r.width, r.height});
+        ctx.Pop();
+        ctx.Pop();
+        return;
+    }
+    switch (m_fillMethod) {
+    case FillMethod::None:
+        ctx.Rect(r.Center(), {r.width, r.height}, c, m_cornerRadius, m_outline, m_outlineWidth);
+        break;
+    case FillMethod::Horizontal: {
+        float w = r.width * m_fillAmount;
+        if (w > 0) ctx.Rect({r.x + w / 2, r.y + r.height / 2}, {w, r.height}, c, std::min(m_cornerRadius, w / 2));
+        break;
+    }
+    case FillMethod::Vertical: {
+        float h = r.height * m_fillAmount;
+        if (h > 0) ctx.Rect({r.x + r.width / 2, r.y + h / 2}, {r.width, h}, c, std::min(m_cornerRadius, h / 2));
+        break;
+    }
+    case FillMethod::Radial: {
+        if (m_fillAmount <= 0) break;
+        Vec2 pts[42];
+        int n = 0;
+        Vec2 center = r.Center();
+        pts[n++] = center;
+        const int segments = 40;
+        int used = std::max(1, static_cast<int>(std::ceil(segments * m_fillAmount)));
+        for (int i = 0; i <= used; ++i) {
+            float a = std::numbers::pi_v<float> / 2 - 2 * std::numbers::pi_v<float> * m_fillAmount * i / used;
+            pts[n++] = {center.x + std::cos(a) * r.width / 2, center.y + std::sin(a) * r.height / 2};
+        }
+        ctx.Polygon(std::span<const Vec2>(pts, static_cast<size_t>(n)), c);
+        break;
+    }
+    }
+}
+
+void Text::DrawUi(DrawContext& ctx, const Rect& r) const {
+    Color c = m_color * m_tint;
+    if (m_text.empty() || c.a <= 0) return;
+    float x = m_h == HAlign::Left ? r.x : (m_h == HAlign::Right ? r.XMax() : r.x + r.width / 2);
+    float y = m_v == VAlign::Top ? r.YMax() : (m_v == VAlign::Bottom ? r.y : r.y + r.height / 2);
+    if (m_shadow.a > 0)
+        ctx.Text(m_text, {x + m_fontSize * 0.05f, y - m_fontSize * 0.06f}, m_fontSize, m_shadow.WithAlpha(m_shadow.a * c.a),
+                 m_h, m_v, m_bold, {r.width, r.height});
+    ctx.Text(m_text, {x, y}, m_fontSize, c, m_h, m_v, m_bold, {r.width, r.height});
+}
+
+// --- button and toggle --------------------------------------------------------
+
+void Button::Remap(const CloneMap& map) { map(targetGraphic); }
+
+void Button::Awake() {
+    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+    ApplyTint();
+}
+
+void Button::SetInteractable(bool i) {
+    if (m_interactable == i) return;
+    m_interactable = i;
+    if (!i) m_pressed = false;
+    ApplyTint();
+}
+
+void Button::ApplyTint() {
+    if (Graphic* g = targetGraphic.Get())
+        g->SetTintMultiplier(!m_interactable ? disabledColor : (m_pressed ? pressedColor : normalColor));
+}
+
+void Button::OnPointerDown(const PointerEventData&) {
+    if (!m_interactable) return;
+    m_pressed = true;
+    ApplyTint();
+}
+
+void Button::OnPointerUp(const PointerEventData&) {
+    m_pressed = false;
+    ApplyTint();
+}
+
+void Button::OnPointerClick(const PointerEventData&) {
+    if (m_interactable && IsActiveAndEnabled()) OnClick.Raise();
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (m_isOn == on) return;
+    m_isOn = on;
+    OnValueChanged.Raise(on);
+}
+
+void Toggle::OnPointerClick(const PointerEventData&) {
+    if (m_interactable) SetIsOn(!m_isOn);
+}
+
+// --- drawing and picking ------------------------------------------------------
+
+namespace {
+
+struct CanvasEntry {
+    Canvas* canvas;
+    bool operator<(const CanvasEntry& o) const {
+        if (canvas->sortOrder != o.canvas->sortOrder) return canvas->sortOrder < o.canvas->sortOrder;
+        return canvas->Sequence() < o.canvas->Sequence();
+    }
+};
+
+void CollectCanvases(Transform& t, std::vector<CanvasEntry>& out) {
+    GameObject& go = t.GetGameObject();
+    if (!go.ActiveInHierarchy()) return;
+    if (auto* c = go.GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) {
+        out.push_back({c});
+        return; // nested canvases are not used
+    }
+    for (Transform* child : t.Children()) CollectCanvases(*child, out);
+}
+
+template <class Visit>
+void Walk(Transform& t, Visit& visit) {
+    GameObject& go = t.GetGameObject();
+    if (!go.ActiveInHierarchy()) return;
+    if (auto* rt = go.GetComponent<RectTransform>()) {
+        for (const auto& c : go.Components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled()) visit(*g, *rt);
+    }
+    for (Transform* child : t.Children()) Walk(*child, visit);
+}
+
+std::vector<CanvasEntry>& Canvases(Scene& scene) {
+    static std::vector<CanvasEntry> canvases; // reused frame to frame
+    canvases.clear();
+    for (Transform* root : scene.Roots()) CollectCanvases(*root, canvases);
+    std::sort(canvases.begin(), canvases.end());
+    return canvases;
+}
+
+} // namespace
+
+void DrawInterface(Scene& scene, DrawList& list, double time) {
+    DrawContext ctx(list, time);
+    for (const CanvasEntry& e : Canvases(scene)) {
+        float s = e.canvas->ScaleFactor();
+        Affine2D frame{{0, list.Height()}, {s, 0}, {0, -s}};
+        auto visit = [&](Graphic& g, RectTransform& rt) {
+            ctx.SetFrame(frame);
+            g.DrawUi(ctx, rt.CanvasRect());
+        };
+        Walk(e.canvas->GetTransform(), visit);
+    }
+}
+
+GameObject* RaycastInterface(Scene& scene, Vec2 screenPoint) {
+    auto& canvases = Canvases(scene);
+    static std::vector<GameObject*> hits;
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        float s = it->canvas->ScaleFactor();
+        Vec2 p{screenPoint.x / s, screenPoint.y / s};
+        hits.clear();
+        auto visit = [&](Graphic& g, RectTransform& rt) {
+            if (g.RaycastTarget() && rt.CanvasRect().Contains(p)) hits.push_back(&g.GetGameObject());
+        };
+        Walk(it->canvas->GetTransform(), visit);
+        if (!hits.empty()) return hits.back(); // drawn last = on top
+    }
+    return nullptr;
+}
+
+} // namespace engine

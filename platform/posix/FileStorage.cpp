@@ -1,0 +1,157 @@
+#include "platform/posix/FileStorage.h"
+
+#include "engine/log/Log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A saved copy is a few kilobytes; anything far larger is not ours and is not read.
+constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
+
+void Warn(std::string_view what, const std::filesystem::path& path, int error) {
+    engine::Log::Warning("Preferences file: " + std::string(what) + " " + path.string() +
+                         " failed: " + std::strerror(error));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    // Closes now, reporting the error that close may carry for buffered writes.
+    bool Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool SyncFolder(const std::filesystem::path& folder) {
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) return false;
+    return ::fsync(dir.Get()) == 0;
+}
+
+} // namespace
+
+FileStorage::FileStorage(std::filesystem::path file) : m_file(std::move(file)) {
+    m_backup = m_file;
+    m_backup += ".bak";
+    m_temporary = m_file;
+    m_temporary += ".tmp";
+}
+
+std::optional<std::string> FileStorage::ReadFile(const std::filesystem::path& path) const {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno != ENOENT) Warn("opening", path, errno);
+        return std::nullopt; // no copy there
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        Warn("reading", path, errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
+        engine::Log::Warning("Preferences file: " + path.string() + " is not a saved copy; ignored");
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Warn("reading", path, errno);
+            return std::nullopt;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kMaxFileSize)) {
+            engine::Log::Warning("Preferences file: " + path.string() + " is not a saved copy; ignored");
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+bool FileStorage::Write(std::string_view bytes) {
+    const std::filesystem::path folder = m_file.has_parent_path() ? m_file.parent_path() : ".";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        Warn("creating folder", folder, error.value());
+        return false;
+    }
+
+    // 1. The new copy goes to a side file and reaches the disk before anything is renamed.
+    //    A crash here leaves a stale side file that the next write truncates.
+    {
+        Descriptor fd(::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (fd.Get() < 0) {
+            Warn("creating", m_temporary, errno);
+            return false;
+        }
+        if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
+            Warn("writing", m_temporary, errno);
+            ::unlink(m_temporary.c_str());
+            return false;
+        }
+    }
+    // The current copy must be a file: a folder in its place would be moved to the backup's name.
+    struct stat current {};
+    if (::stat(m_file.c_str(), &current) == 0 && !S_ISREG(current.st_mode)) {
+        engine::Log::Warning("Preferences file: " + m_file.string() + " is not a saved copy; not replaced");
+        ::unlink(m_temporary.c_str());
+        return false;
+    }
+    // 2. The current copy becomes the backup, replacing the older backup in one step.
+    //    A crash after this leaves only the backup, which Load falls back to.
+    if (::rename(m_file.c_str(), m_backup.c_str()) != 0 && errno != ENOENT) {
+        Warn("keeping the backup", m_backup, errno);
+        ::unlink(m_temporary.c_str());
+        return false;
+    }
+    // 3. The new copy takes the current copy's name.
+    if (::rename(m_temporary.c_str(), m_file.c_str()) != 0) {
+        Warn("replacing", m_file, errno);
+        ::unlink(m_temporary.c_str());
+        return false;
+    }
+    // 4. The renames reach the disk, so a power loss cannot undo them out of order later.
+    if (!SyncFolder(folder)) {
+        Warn("syncing folder", folder, errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+// Storage in a file of the POSIX file system: "<file>" holds the current copy and
+// "<file>.bak" the one it replaced. A write is atomic and survives a kill at any instant.
+#pragma once
+
+#include "engine/store/Storage.h"
+
+#include <filesystem>
+
+namespace platform {
+
+class FileStorage : public engine::Storage {
+public:
+    // The parent folder is created at the first write when it is missing.
+    explicit FileStorage(std::filesystem::path file);
+
+    std::optional<std::string> ReadPrimary() override { return ReadFile(m_file); }
+    std::optional<std::string> ReadBackup() override { return ReadFile(m_backup); }
+    // Writes "<file>.tmp" and syncs it, renames "<file>" to "<file>.bak" (when it exists),
+    // renames the new copy to "<file>" and syncs the folder. At every instant either
+    // "<file>" or "<file>.bak" holds a complete copy, the old one or the new one.
+    bool Write(std::string_view bytes) override;
+
+    const std::filesystem::path& File() const { return m_file; }
+
+private:
+    std::optional<std::string> ReadFile(const std::filesystem::path& path) const;
+
+    std::filesystem::path m_file;
+    std::filesystem::path m_backup;
+    std::filesystem::path m_temporary;
+};
+
+} // namespace platform
