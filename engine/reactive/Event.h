@@ -19,7 +19,7 @@ public:
     using Handler = std::function<void(Args...)>;
 
     Event() = default;
-    Event(const Event&) = delete;
+    Event(const Event&) {} // a copy (of a copied component) starts without subscribers
     Event& operator=(const Event&) = delete;
     ~Event() {
         for (auto& slot : m_slots) Orphan(slot.get());

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/reactive/SubscriptionBag.h"
+#include "engine/scene/CloneMap.h"
 #include "engine/scene/Object.h"
 
 #include <cstdint>

@@ -1,0 +1,141 @@
+#include "game/core/GameController.h"
+
+#include "engine/log/Log.h"
+#include "engine/loop/Engine.h"
+#include "engine/scene/Scene.h"
+#include "game/core/Prefs.h"
+#include "game/core/SaveKeys.h"
+#include "game/core/TimeController.h"
+#include "game/production/FloorManager.h"
+#include "game/selling/Depot.h"
+#include "game/services/Ad2XIncome.h"
+#include "game/ui/OfflineIncomePopup.h"
+#include "sdk/analytics/Analytics.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace game {
+
+engine::Ref<GameController> GameController::m_instance;
+
+GameController* GameController::Instance() {
+    if (!m_instance)
+        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<GameController>();
+    return m_instance.Get();
+}
+
+void GameController::SetMoneyAmount(double value) {
+    if (value != m_moneyAmount && MoneyAmountChanged.HasSubscribers()) {
+        double difference = value - m_moneyAmount;
+        m_moneyAmount = value;
+        // The whole new balance is added, not the increase: the super-egg curve and the
+        // level thresholds are tuned to this growth.
+        if (difference > 0) LifetimeEarnings += value;
+        if (difference != 0) MoneyAmountChanged.Raise(value);
+    } else {
+        m_moneyAmount = value;
+    }
+}
+
+double GameController::SuperEggsAvailable() const { return std::floor(150.0 * std::sqrt(LifetimeEarnings / 1e15)); }
+
+void GameController::SellEggs(double amount) {
+    if (!m_depot) m_depot = Depot::Instance();
+    Depot* depot = m_depot.Get();
+    double income = (depot ? depot->GetPricePerOneEgg() : 1.0) * amount;
+    if (Ad2XIncome::IsDoubleIncome()) income = income + income;
+    SetMoneyAmount(MoneyAmount() + income);
+    OnEggsSold.Raise(amount);
+}
+
+void GameController::SaveGame(double timestamp) {
+    SetTimestamp(timestamp);
+    auto& prefs = Prefs();
+    prefs.SetDouble(keys::Money, m_moneyAmount);
+    prefs.SetDouble(keys::LifetimeMoney, LifetimeEarnings);
+    prefs.SetDouble(keys::SuperEggs, SuperEggs.Value());
+    OnGameSave.Raise();
+}
+
+void GameController::Reset() {
+    SetMoneyAmount(0);
+    LifetimeEarnings = 0;
+    OnGameReset.Raise();
+    SaveGame(TimeController::Instance().CurrentTime().Value());
+}
+
+double GameController::Timestamp() const { return Prefs().GetDouble(keys::Timestamp, 0); }
+
+void GameController::SetTimestamp(double value) { Prefs().SetDouble(keys::Timestamp, value); }
+
+void GameController::ProcessOfflineIncome(double now) {
+    if (Timestamp() <= 0) return;
+    double previous = Timestamp();
+    SetTimestamp(now);
+    double elapsed = now - previous;
+    char buffer[64];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, elapsed).ptr;
+    engine::Log::Info("Elapsed: " + std::string(buffer, end));
+    if (elapsed <= 120) return;
+    elapsed = std::min(elapsed, 86400.0);
+    game::OfflineIncomePopup* popup = OfflineIncomePopup.Get();
+    FloorManager* floors = FloorManager::Instance();
+    Depot* depot = Depot::Instance();
+    if (!popup || !floors || !depot) return;
+    popup->IncomeAmount = elapsed * floors->TotalHoneyPerSecond() * depot->GetPricePerOneEgg() *
+                          static_cast<double>(0.15f);
+    popup->SetCrateFill(static_cast<float>(elapsed / 86400.0));
+    popup->Open();
+}
+
+void GameController::Awake() {
+    sdk::Analytics::Current().Initialize();
+    engine::Engine& engine = GetEngine();
+    engine.GetTime().SetTargetFrameRate(60);
+    engine.App().keepScreenAwake = true;
+    auto& prefs = Prefs();
+    SetMoneyAmount(prefs.GetDouble(keys::Money, 0));
+    LifetimeEarnings = prefs.GetDouble(keys::LifetimeMoney, 0);
+    SuperEggs.SetValue(prefs.GetDouble(keys::SuperEggs, 0));
+    engine::Ref<GameController> self(this);
+    _Disposables += engine.GetScheduler().Every(30.0f, [self] {
+        if (!self) return;
+        TimeController::Instance().GetTime(
+            [self](double t) {
+                if (self) self->SaveGame(t);
+            },
+            [](const std::string& e) { engine::Log::Error("GameController: " + e); });
+    });
+    TimeController::Instance().GetTime([self](double now) {
+        if (self) self->ProcessOfflineIncome(now);
+    });
+}
+
+void GameController::Start() {
+    TimeController::Instance().GetTime([](double) {});
+}
+
+void GameController::Update() {
+    engine::Engine& engine = GetEngine();
+    if (!engine.App().developmentBuild) return;
+    if (engine.GetInput().GetKey(engine::Key::Up)) SetMoneyAmount(MoneyAmount() + 10000000);
+    if (engine.GetInput().GetKey(engine::Key::Down)) SuperEggs.SetValue(SuperEggs.Value() + 100);
+}
+
+void GameController::OnApplicationPause(bool paused) {
+    if (paused) {
+        SaveGame(TimeController::Instance().CurrentTime().Value());
+    } else {
+        engine::Ref<GameController> self(this);
+        TimeController::Instance().GetTime([self](double now) {
+            if (self) self->ProcessOfflineIncome(now);
+        });
+    }
+}
+
+void GameController::OnApplicationQuit() { SetTimestamp(TimeController::Instance().CurrentTime().Value()); }
+
+void GameController::OnDestroy() { _Disposables.Dispose(); }
+
+} // namespace game

@@ -1,0 +1,23 @@
+#include "game/core/Prefs.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/store/MemoryStorage.h"
+
+namespace game {
+
+namespace {
+class NoAuthentication final : public engine::MessageAuthenticator {
+public:
+    std::string Tag(std::string_view) const override { return "0"; }
+};
+} // namespace
+
+engine::PreferencesStore& Prefs() {
+    if (engine::Engine* e = engine::Engine::CurrentOrNull())
+        if (engine::PreferencesStore* s = e->Store()) return *s;
+    static engine::PreferencesStore fallback(std::make_unique<engine::MemoryStorage>(),
+                                             std::make_shared<NoAuthentication>());
+    return fallback;
+}
+
+} // namespace game

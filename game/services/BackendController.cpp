@@ -1,0 +1,81 @@
+#include "game/services/BackendController.h"
+
+#include "engine/log/Log.h"
+#include "engine/loop/Engine.h"
+#include "engine/scene/Scene.h"
+#include "game/core/Settings.h"
+#include "game/services/Services.h"
+
+namespace game {
+
+engine::Ref<BackendController> BackendController::m_instance;
+
+BackendController* BackendController::Instance() {
+    if (!m_instance)
+        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<BackendController>();
+    return m_instance.Get();
+}
+
+sdk::BackendClient* BackendController::Client() const { return Services::Get().backend; }
+
+void BackendController::Awake() {
+    switch (GetEngine().App().platform) {
+    case engine::PlatformKind::IOS: LoginIOS(); break;
+    case engine::PlatformKind::Android: LoginAndroid(); break;
+    default: LoginPC(); break;
+    }
+}
+
+void BackendController::LoginAndroid() {
+    if (auto* c = Client())
+        c->LoginWithAndroidDeviceId(Settings::Get().backendTitleId, GetEngine().App().deviceId, true,
+                                    [this, self = engine::Ref<BackendController>(this)] {
+                                        if (self) OnLoginSuccess();
+                                    },
+                                    [this, self = engine::Ref<BackendController>(this)](const sdk::BackendError& e) {
+                                        if (self) OnLoginFailure(e);
+                                    });
+}
+
+void BackendController::LoginIOS() {
+    if (auto* c = Client())
+        c->LoginWithIOSDeviceId(Settings::Get().backendTitleId, GetEngine().App().deviceId, true,
+                                [this, self = engine::Ref<BackendController>(this)] {
+                                    if (self) OnLoginSuccess();
+                                },
+                                [this, self = engine::Ref<BackendController>(this)](const sdk::BackendError& e) {
+                                    if (self) OnLoginFailure(e);
+                                });
+}
+
+void BackendController::LoginPC() {
+    if (auto* c = Client())
+        c->LoginWithCustomId(GetEngine().App().deviceId, true,
+                             [this, self = engine::Ref<BackendController>(this)] {
+                                 if (self) OnLoginSuccess();
+                             },
+                             [this, self = engine::Ref<BackendController>(this)](const sdk::BackendError& e) {
+                                 if (self) OnLoginFailure(e);
+                             });
+}
+
+void BackendController::OnLoginSuccess() {
+    _IsLoggedIn.SetValue(true);
+    engine::Log::Info("Backend: logged");
+}
+
+void BackendController::OnLoginFailure(const sdk::BackendError& error) {
+    engine::Log::Warning("Something went wrong with your first API call.  :(");
+    engine::Log::Error(error.report);
+}
+
+void BackendController::GetTime(std::function<void(sdk::ServerTime)> onTime,
+                                std::function<void(const sdk::BackendError&)> onError) {
+    if (auto* c = Client()) {
+        c->GetServerTime(std::move(onTime), std::move(onError));
+    } else if (onError) {
+        onError(sdk::MakeBackendError("GetServerTime", "no backend client"));
+    }
+}
+
+} // namespace game
