@@ -141,3 +141,6 @@ public:
 };
 
 } // namespace engine
+
+// Component::GetComponent and the object itself.
+#include "engine/scene/GameObject.h"

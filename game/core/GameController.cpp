@@ -25,6 +25,8 @@ GameController* GameController::Instance() {
     return m_instance.Get();
 }
 
+void GameController::Remap(const engine::CloneMap& map) { map(OfflineIncomePopup); }
+
 void GameController::SetMoneyAmount(double value) {
     if (value != m_moneyAmount && MoneyAmountChanged.HasSubscribers()) {
         double difference = value - m_moneyAmount;

@@ -35,7 +35,7 @@ public:
     void SaveGame(double timestamp);
     void Reset();
 
-    void Remap(const engine::CloneMap& map) override { map(OfflineIncomePopup); }
+    void Remap(const engine::CloneMap& map) override;
     void Awake() override;
     void Start() override;
     void Update() override;

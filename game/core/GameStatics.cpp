@@ -6,6 +6,12 @@
 #include "game/services/BackendController.h"
 #include "game/services/GameConfig.h"
 #include "game/core/GameController.h"
+#include "game/ui/UIPopup.h"
+#include "game/production/FloorManager.h"
+#include "game/selling/Depot.h"
+#include "game/selling/PlayerLevel.h"
+#include "game/ui/GlobalSoundManager.h"
+#include "game/ui/OfflineIncomePopup.h" // GameController.h needs the complete popup type
 
 namespace game {
 
@@ -16,6 +22,11 @@ void ResetGameStatics() {
     GameConfig::ResetStatics();
     BackendController::ResetStatics();
     GameController::ResetStatics();
+    UIPopup::ResetStatics();
+    FloorManager::ResetStatics();
+    Depot::ResetStatics();
+    PlayerLevel::ResetStatics();
+    GlobalSoundManager::ResetStatics();
 }
 
 } // namespace game

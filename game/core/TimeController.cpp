@@ -44,8 +44,14 @@ void TimeController::GetTime(OnResult onResult, OnErrorCallback onError) {
         onErrorList.push_back(std::move(onError));
         if (gettingServerTime) return;
         gettingServerTime = true;
-        GetServerTime([this](sdk::ServerTime t) { OnServerTime(t); },
-                      [this](const sdk::BackendError& e) { OnServerError(e); });
+        std::weak_ptr<TimeController*> self = m_self;
+        GetServerTime(
+            [self](sdk::ServerTime t) {
+                if (auto p = self.lock()) (*p)->OnServerTime(t);
+            },
+            [self](const sdk::BackendError& e) {
+                if (auto p = self.lock()) (*p)->OnServerError(e);
+            });
     } else {
         onResult(lastReceivedTime.Value());
     }

@@ -53,6 +53,8 @@ private:
     std::vector<OnResult> onResultList;
     std::vector<OnErrorCallback> onErrorList;
     engine::SubscriptionBag disposables;
+    // Answers of the backend may arrive after this clock is gone (a finished session).
+    std::shared_ptr<TimeController*> m_self = std::make_shared<TimeController*>(this);
 };
 
 } // namespace game

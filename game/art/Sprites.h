@@ -1,0 +1,40 @@
+// The game's pictures: vector drawings in local units, on the horizontal plane of
+// the object that shows them (x to the right, z up the screen). Each is a shared
+// sprite that renderers point at; a drawing's phase is its own animation input.
+#pragma once
+
+#include "engine/render/Renderer.h"
+
+namespace game::art {
+
+// The width (x) and depth (z) of a floor; floors are stacked `kFloorDepth` apart.
+inline constexpr float kFloorHalfWidth = 18.0f;
+inline constexpr float kFloorDepth = 14.0f;
+// Number of hatchery looks (one per threshold of the scene).
+inline constexpr int kHatcheryTiers = 6;
+
+const engine::VectorSprite& FloorGround();
+const engine::VectorSprite& EmptyFloor();
+const engine::VectorSprite& Hatchery(int tier);
+const engine::VectorSprite& Chicken();         // phase: walk cycle (radians); negative = standing
+const engine::VectorSprite& SpeedupEffect();
+const engine::VectorSprite& Egg();
+const engine::VectorSprite& TapBurst();
+const engine::VectorSprite& Truck();           // phase: load 0..1
+const engine::VectorSprite& Depot();
+const engine::VectorSprite& Road();
+const engine::VectorSprite& Market();
+const engine::VectorSprite& Arrow();
+const engine::VectorSprite& UpgradeButton();
+const engine::VectorSprite& BuyFloorButton();
+const engine::VectorSprite& WatchVideoButton();
+const engine::VectorSprite& Meadow();
+
+// Interface pictures, drawn in the unit square of an image's rectangle.
+void PanelPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void RaysPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void CratePicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void SuperEggPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void CoinPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+
+} // namespace game::art

@@ -1,0 +1,582 @@
+#include "game/scene/GameScene.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/input/PointerEvents.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavSurface.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/art/Animators.h"
+#include "game/art/Sounds.h"
+#include "game/art/Sprites.h"
+#include "game/core/GameController.h"
+#include "game/production/Chicken.h"
+#include "game/production/Floor.h"
+#include "game/production/FloorManager.h"
+#include "game/production/Hatchery.h"
+#include "game/production/TouchSpeedup.h"
+#include "game/scene/AdOverlay.h"
+#include "game/scene/PopupButton.h"
+#include "game/selling/Depot.h"
+#include "game/selling/PlayerLevel.h"
+#include "game/selling/Truck.h"
+#include "game/selling/Wall.h"
+#include "game/services/Ad2XIncome.h"
+#include "game/services/AdController.h"
+#include "game/services/BackendController.h"
+#include "game/services/GameConfig.h"
+#include "game/ui/AutoClickOnHold.h"
+#include "game/ui/BannerResize.h"
+#include "game/ui/CameraController.h"
+#include "game/ui/CameraScaller.h"
+#include "game/ui/CrateFill.h"
+#include "game/ui/GlobalSoundManager.h"
+#include "game/ui/IncomeTextAnimation.h"
+#include "game/ui/IncomeView.h"
+#include "game/ui/LevelUpPopup.h"
+#include "game/ui/MoneyView.h"
+#include "game/ui/OfflineIncomePopup.h"
+#include "game/ui/PlaySoundOnClick.h"
+#include "game/ui/ScreenFader.h"
+#include "game/ui/SetCanvasBounds.h"
+#include "game/ui/SpriteButton.h"
+#include "game/ui/SuperHoneyPopup.h"
+#include "game/ui/UpgradeFloorPopup.h"
+#include "game/ui/UpgradePipePopup.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::HAlign;
+using engine::Scene;
+using engine::Transform;
+using engine::Vec2;
+using engine::Vec3;
+using engine::VAlign;
+
+namespace {
+
+// --- palette --------------------------------------------------------------------
+const Color kInk = Color::Hex(0x4e342e);
+const Color kCream = Color::Hex(0xfff8e1);
+const Color kGold = Color::Hex(0xffca28);
+const Color kGreen = Color::Hex(0x43a047);
+const Color kPurple = Color::Hex(0x8e24aa);
+const Color kBlue = Color::Hex(0x1e88e5);
+const Color kRed = Color::Hex(0xe53935);
+
+// --- world helpers --------------------------------------------------------------
+
+GameObject& Object(Scene& s, std::string name, Transform* parent, Vec3 local = {}) {
+    GameObject& go = s.CreateObject(std::move(name), parent);
+    go.GetTransform().SetLocalPosition(local);
+    return go;
+}
+
+GameObject& Template(Scene& s, std::string name) { return s.CreateTemplate(std::move(name)); }
+
+engine::SpriteRenderer& Sprite(GameObject& go, const engine::VectorSprite& sprite, int order) {
+    auto& r = go.AddComponent<engine::SpriteRenderer>();
+    r.SetSprite(&sprite);
+    r.SetSortingOrder(order);
+    return r;
+}
+
+engine::TextMesh& Label(GameObject& go, float size, Color color, Color outline = {0, 0, 0, 0}) {
+    auto& t = go.AddComponent<engine::TextMesh>();
+    t.SetCharacterSize(size);
+    t.SetColor(color);
+    t.SetOutlineColor(outline);
+    t.SetSortingOrder(10);
+    return t;
+}
+
+void AddClickSound(GameObject& go) {
+    go.AddComponent<engine::AudioSource>();
+    auto& sound = go.AddComponent<PlaySoundOnClick>();
+    sound.m_sound = &art::ClickSound();
+}
+
+SpriteButton& WorldButton(Scene& s, std::string name, Transform* parent, Vec3 local, const engine::VectorSprite& sprite,
+                          Vec3 colliderSize) {
+    GameObject& go = Object(s, std::move(name), parent, local);
+    Sprite(go, sprite, 8);
+    auto& collider = go.AddComponent<engine::BoxCollider>();
+    collider.SetSize(colliderSize);
+    auto& button = go.AddComponent<SpriteButton>();
+    button.NormalColor = Color::White();
+    button.PressedColor = Color(0.8f, 0.8f, 0.8f, 1);
+    button.DisabledColor = Color(0.5f, 0.5f, 0.5f, 1);
+    button.Interactable.SetValue(true);
+    AddClickSound(go);
+    return button;
+}
+
+// --- interface helpers ----------------------------------------------------------
+
+GameObject& Ui(Scene& s, std::string name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+    GameObject& go = s.CreateObject(std::move(name), parent);
+    go.AddComponent<engine::RectTransform>().Place(anchor, position, size);
+    return go;
+}
+
+engine::Image& Panel(GameObject& go, Color color, float radius = 0) {
+    auto& image = go.AddComponent<engine::Image>();
+    image.SetColor(color);
+    image.SetCornerRadius(radius);
+    return image;
+}
+
+engine::Text& UiText(Scene& s, std::string name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
+                     std::string_view text, float fontSize, Color color, HAlign h = HAlign::Center) {
+    GameObject& go = Ui(s, std::move(name), parent, anchor, position, size);
+    auto& t = go.AddComponent<engine::Text>();
+    t.SetText(text);
+    t.SetFontSize(fontSize);
+    t.SetColor(color);
+    t.SetAlignment(h, VAlign::Middle);
+    return t;
+}
+
+engine::Text& Stretched(Scene& s, std::string name, Transform* parent, std::string_view text, float fontSize, Color color) {
+    GameObject& go = s.CreateObject(std::move(name), parent);
+    go.AddComponent<engine::RectTransform>().Stretch();
+    auto& t = go.AddComponent<engine::Text>();
+    t.SetText(text);
+    t.SetFontSize(fontSize);
+    t.SetColor(color);
+    return t;
+}
+
+struct UiButton {
+    engine::Button* button;
+    engine::Text* label;
+};
+
+UiButton MakeButton(Scene& s, std::string name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
+                    std::string_view text, Color color, float fontSize = 56) {
+    GameObject& go = Ui(s, name, parent, anchor, position, size);
+    GameObject& shadow = Ui(s, name + "Shadow", &go.GetTransform(), {0.5f, 0.5f}, {0, -10}, size);
+    Panel(shadow, Color(0, 0, 0, 0.25f), 36).SetRaycastTarget(false);
+    auto& face = Panel(go, color, 36);
+    face.SetOutline(Color(0, 0, 0, 0.25f), 4);
+    auto& button = go.AddComponent<engine::Button>();
+    button.targetGraphic = &face;
+    AddClickSound(go);
+    engine::Text& label = Stretched(s, name + "Label", &go.GetTransform(), text, fontSize, Color::White());
+    label.SetShadow(Color(0, 0, 0, 0.35f));
+    return {&button, &label};
+}
+
+void OpensPopup(engine::Button& button, UIPopup& popup, PopupButton::Action action = PopupButton::Action::Open) {
+    auto& wire = button.GetGameObject().AddComponent<PopupButton>();
+    wire.Button = &button;
+    wire.Popup = &popup;
+    wire.action = action;
+}
+
+// A popup: a panel in the middle of the screen with a title and a close button.
+struct PopupFrame {
+    GameObject* root;
+    Transform* body;
+};
+
+PopupFrame MakePopupFrame(Scene& s, std::string name, Transform* parent, std::string_view title, Vec2 size) {
+    GameObject& root = Ui(s, name, parent, {0.5f, 0.5f}, {0, 40}, size);
+    root.SetActive(false);
+    auto& panel = root.AddComponent<engine::Image>();
+    panel.SetPicture(art::PanelPicture);
+    UiText(s, name + "Title", &root.GetTransform(), {0.5f, 1}, {0, -70}, {size.x - 200, 100}, title, 64, kInk);
+    return {&root, &root.GetTransform()};
+}
+
+void AddCloseButton(Scene& s, const std::string& name, PopupFrame& frame, UIPopup& popup, Vec2 size) {
+    UiButton close = MakeButton(s, name + "Close", frame.body, {1, 1}, {-70, -70}, {100, 100}, "X", kRed, 60);
+    (void)size;
+    OpensPopup(*close.button, popup, PopupButton::Action::Close);
+}
+
+// A row "caption ...... value (+gain)" of an upgrade popup.
+struct StatTexts {
+    engine::Text* value;
+    engine::Text* gain;
+};
+
+StatTexts StatRow(Scene& s, Transform* body, const std::string& name, float y, std::string_view caption, bool withGain) {
+    UiText(s, name + "Caption", body, {0.5f, 1}, {-190, y}, {440, 80}, caption, 46, kInk, HAlign::Left);
+    engine::Text* value = &UiText(s, name, body, {0.5f, 1}, {150, y}, {260, 80}, "", 50, kInk, HAlign::Right);
+    engine::Text* gain =
+        withGain ? &UiText(s, name + "Gain", body, {0.5f, 1}, {345, y}, {150, 80}, "", 46, kGreen, HAlign::Right) : nullptr;
+    return {value, gain};
+}
+
+} // namespace
+
+GameSceneObjects BuildGameScene(Scene& s) {
+    GameSceneObjects out;
+
+    // --- managers -------------------------------------------------------------------
+    GameObject& managers = Object(s, "Managers", nullptr);
+    Object(s, "BackendController", &managers.GetTransform()).AddComponent<BackendController>();
+    auto& gameController = Object(s, "GameController", &managers.GetTransform()).AddComponent<GameController>();
+    Object(s, "AdController", &managers.GetTransform()).AddComponent<AdController>();
+    Object(s, "GameConfig", &managers.GetTransform()).AddComponent<GameConfig>();
+    Object(s, "GlobalSoundManager", &managers.GetTransform()).AddComponent<GlobalSoundManager>();
+    out.gameController = &gameController;
+
+    // --- camera and the ground that takes taps and drags -----------------------------
+    GameObject& camera = Object(s, "Main Camera", nullptr, {0, 60, 0});
+    camera.SetTag("MainCamera");
+    camera.GetTransform().SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
+    auto& cam = camera.AddComponent<engine::Camera>();
+    cam.SetOrthographicSize(32);
+    cam.SetBackgroundColor(Color::Hex(0x9ccc65));
+    camera.AddComponent<CameraScaller>().defaultWidth = 18.5f;
+    out.camera = &camera;
+
+    GameObject& world = Object(s, "World", nullptr);
+    GameObject& ground = Object(s, "Ground", &world.GetTransform(), {0, -0.1f, -990});
+    ground.AddComponent<engine::BoxCollider>().SetSize({40, 0.2f, 2060});
+    engine::PointerEvents::On(ground);
+    out.ground = &ground;
+    camera.AddComponent<CameraController>().Collider = ground.GetComponent<engine::BoxCollider>();
+
+    // --- templates ------------------------------------------------------------------
+    // Floating income text of a floor trip.
+    GameObject& hiveText = Template(s, "HiveIncomeText");
+    auto& hiveLabel = Label(hiveText, 1.3f, kGold, Color::Hex(0x5d4037));
+    hiveText.AddComponent<IncomeTextAnimation>();
+
+    // Chicken.
+    GameObject& chicken = Template(s, "Chicken");
+    chicken.SetTag("Chicken");
+    auto& agent = chicken.AddComponent<engine::NavAgent>();
+    agent.SetAngularSpeed(540);
+    Sprite(chicken, art::Chicken(), 4);
+    chicken.AddComponent<art::ChickenLook>();
+    auto& chickenComponent = chicken.AddComponent<Chicken>();
+    GameObject& speedup = Object(s, "SpeedupPS", &chicken.GetTransform(), {0, 0.2f, 0});
+    Sprite(speedup, art::SpeedupEffect(), 5);
+    speedup.SetActive(false);
+    chickenComponent.SpeedupPS = &speedup;
+
+    // Hatcheries: one per threshold, each with its own look.
+    std::vector<engine::Ref<Hatchery>> hatcheries;
+    for (size_t i = 0; i < std::size(kHatcheryThresholds); ++i) {
+        GameObject& h = Template(s, "Hatchery" + std::to_string(kHatcheryThresholds[i]));
+        Sprite(h, art::Hatchery(static_cast<int>(i)), 2);
+        auto& hatchery = h.AddComponent<Hatchery>();
+        hatchery.Level = kHatcheryThresholds[i];
+        hatchery.Destination = &Object(s, "Destination", &h.GetTransform(), {1, 0.1f, 1}).GetTransform();
+        hatchery.EggSourcePos = &Object(s, "EggSourcePos", &h.GetTransform(), {-5, 0.6f, 3}).GetTransform();
+        hatcheries.push_back(&hatchery);
+    }
+
+    // Floor.
+    GameObject& floorTemplate = Template(s, "Floor");
+    Sprite(floorTemplate, art::FloorGround(), 0);
+    auto& floor = floorTemplate.AddComponent<Floor>();
+    GameObject& yard = Object(s, "Yard", &floorTemplate.GetTransform(), {0, 0.1f, 0});
+    auto& surface = yard.AddComponent<engine::NavSurface>();
+    surface.SetCenter({8.5f, 0});
+    surface.SetSize({17, 11});
+    floor.LevelName = &Label(Object(s, "LevelName", &floorTemplate.GetTransform(), {-10, 0.3f, 5.6f}), 1.1f, kInk);
+    floor.ProductivityText =
+        &Label(Object(s, "ProductivityText", &floorTemplate.GetTransform(), {-10, 0.3f, 4.3f}), 1.0f, Color::Hex(0x1b5e20));
+    floor.UpgradeButton = &WorldButton(s, "UpgradeButton", &floorTemplate.GetTransform(), {-15.2f, 0.5f, -4.3f},
+                                       art::UpgradeButton(), {3, 0.5f, 3});
+    GameObject& floorArrow = Object(s, "UpgradeAvailableImage", &floorTemplate.GetTransform(), {-15.2f, 0.7f, -1.4f});
+    Sprite(floorArrow, art::Arrow(), 9);
+    floor.UpgradeAvailableImage = &floorArrow.GetTransform();
+    GameObject& particles = Object(s, "Particles", &floorTemplate.GetTransform(), {-5, 0.6f, 2});
+    auto& emitter = particles.AddComponent<engine::ParticleEmitter>();
+    emitter.SetLook(&art::Egg());
+    emitter.SetStartLifetime(0.35f);
+    emitter.SetStartSpeed(3, 5);
+    emitter.SetDirection({0, 0, 1}, 40);
+    emitter.SetGravity({0, 0, -9});
+    emitter.SetStartSize(1.0f);
+    emitter.SetCapacity(48);
+    emitter.SetSortingOrder(7);
+    floor.Particles = &emitter;
+    floor.ChickenTemplate = &chickenComponent;
+    floor.HiveIncomeTextTemplate = &hiveLabel;
+
+    // Truck.
+    GameObject& truckTemplate = Template(s, "Truck");
+    truckTemplate.SetTag("Truck");
+    Sprite(truckTemplate, art::Truck(), 6);
+    truckTemplate.AddComponent<engine::BoxCollider>().SetSize({4.6f, 2, 2.4f});
+    truckTemplate.AddComponent<engine::Rigidbody>();
+    auto& truck = truckTemplate.AddComponent<Truck>();
+    truckTemplate.AddComponent<art::TruckLook>();
+
+    // Floating "+$" text of a sale.
+    GameObject& crateText = Template(s, "CrateIncomeText");
+    auto& crateLabel = Label(crateText, 1.6f, Color::White(), Color::Hex(0x1b5e20));
+    crateText.AddComponent<IncomeTextAnimation>();
+
+    // --- the world ------------------------------------------------------------------
+    GameObject& road = Object(s, "Road", &world.GetTransform(), {0, 0.02f, 12});
+    Sprite(road, art::Road(), 1);
+
+    GameObject& depotObject = Object(s, "Depot", &world.GetTransform(), {-11, 0, 19});
+    Sprite(depotObject, art::Depot(), 3);
+    auto& depot = depotObject.AddComponent<Depot>();
+    depot.SpawnPoint = &Object(s, "SpawnPoint", &depotObject.GetTransform(), {6, 0.3f, -7}).GetTransform();
+    depot.TruckTemplate = &truck;
+    depot.AmountText =
+        &Label(Object(s, "AmountText", &depotObject.GetTransform(), {0, 0.4f, 3.4f}), 1.4f, kCream, Color::Hex(0x3e2723));
+    GameObject& depotArrow = Object(s, "UpgradeAvailableImage", &depotObject.GetTransform(), {5.5f, 0.6f, 4.5f});
+    Sprite(depotArrow, art::Arrow(), 9);
+    depot.UpgradeAvailableImage = &depotArrow.GetTransform();
+    out.depot = &depot;
+
+    GameObject& market = Object(s, "SellingWall", &world.GetTransform(), {17, 0, 12});
+    Sprite(market, art::Market(), 7);
+    auto& trigger = market.AddComponent<engine::BoxCollider>();
+    trigger.SetIsTrigger(true);
+    trigger.SetCenter({0, 1, 0});
+    trigger.SetSize({1, 4, 4});
+    market.AddComponent<Wall>();
+
+    GameObject& incomeViewObject = Object(s, "IncomeView", &world.GetTransform(), {13.5f, 1, 15});
+    incomeViewObject.AddComponent<IncomeView>().CrateIncomeTextTemplate = &crateLabel;
+
+    GameObject& touch = Object(s, "TouchSpeedup", &world.GetTransform(), {0, 0, 0});
+    GameObject& burst = Object(s, "TapBurst", &touch.GetTransform(), {0, 0.3f, 0});
+    auto& burstEmitter = burst.AddComponent<engine::ParticleEmitter>();
+    burstEmitter.SetLook(&art::TapBurst());
+    burstEmitter.SetStartLifetime(0.35f);
+    burstEmitter.SetStartSpeed(0, 0);
+    burstEmitter.SetStartSize(1.6f);
+    burstEmitter.SetCapacity(8);
+    burstEmitter.SetSortingOrder(12);
+    auto& touchSpeedup = touch.AddComponent<TouchSpeedup>();
+    touchSpeedup.FloorCollider = ground.GetComponent<engine::BoxCollider>();
+    for (const engine::AudioClip* clip : art::ChickenSounds()) touchSpeedup.ChickenSounds.push_back(clip);
+
+    GameObject& managerObject = Object(s, "FloorManager", &world.GetTransform(), {0, 0, 0});
+    auto& floorManager = managerObject.AddComponent<FloorManager>();
+    GameObject& emptyFloor = Object(s, "EmptyFloor", &managerObject.GetTransform(), {0, 0, -14});
+    Sprite(emptyFloor, art::EmptyFloor(), 0);
+    auto& buyButton = WorldButton(s, "BuyNewFloorButton", &emptyFloor.GetTransform(), {6, 0.5f, 2.2f},
+                                  art::BuyFloorButton(), {9, 0.5f, 3});
+    auto& buyPrice = Label(Object(s, "BuyNewFloorPrice", &buyButton.GetTransform(), {0, 0.1f, -0.6f}), 1.0f,
+                           Color::Hex(0x4e2600));
+    auto& watchButton = WorldButton(s, "WatchVideoButton", &emptyFloor.GetTransform(), {6, 0.5f, -2.4f},
+                                    art::WatchVideoButton(), {9, 0.5f, 3});
+    auto& watchText =
+        Label(Object(s, "WatchVideoButtonText", &watchButton.GetTransform(), {0.6f, 0.1f, -0.6f}), 1.0f, Color::White());
+    floorManager.BuyNewFloorButton = &buyButton;
+    floorManager.BuyNewFloorPrice = &buyPrice;
+    floorManager.WatchVideoButton = &watchButton;
+    floorManager.WatchVideoButtonText = &watchText;
+    floorManager.EmptyFloor = &emptyFloor.GetTransform();
+    floorManager.FloorTemplate = &floor;
+    floorManager.Hatcheries = hatcheries;
+    out.floorManager = &floorManager;
+
+    // --- the interface --------------------------------------------------------------
+    GameObject& canvasObject = Object(s, "UI", nullptr);
+    canvasObject.AddComponent<engine::Canvas>();
+    out.canvas = &canvasObject;
+    GameObject& safe = s.CreateObject("SafeArea", &canvasObject.GetTransform());
+    safe.AddComponent<engine::RectTransform>().Stretch();
+    safe.AddComponent<SetCanvasBounds>();
+    Transform* safeT = &safe.GetTransform();
+
+    // Balance.
+    GameObject& balance = Ui(s, "Balance", safeT, {0.5f, 1}, {0, -90}, {620, 130});
+    Panel(balance, Color(0.1f, 0.06f, 0.02f, 0.55f), 60).SetRaycastTarget(false);
+    GameObject& coin = Ui(s, "Coin", &balance.GetTransform(), {0, 0.5f}, {70, 0}, {100, 100});
+    coin.AddComponent<engine::Image>().SetPicture(art::CoinPicture);
+    coin.GetComponent<engine::Image>()->SetRaycastTarget(false);
+    GameObject& moneyObject = Ui(s, "MoneyText", &balance.GetTransform(), {0.5f, 0.5f}, {40, 0}, {480, 120});
+    auto& moneyText = moneyObject.AddComponent<engine::Text>();
+    moneyText.SetFontSize(80);
+    moneyText.SetColor(Color::White());
+    moneyText.SetShadow(Color(0, 0, 0, 0.5f));
+    moneyObject.AddComponent<MoneyView>();
+
+    // Player level: bar, label, level-up button with its rays.
+    GameObject& levelObject = Ui(s, "PlayerLevel", safeT, {0.5f, 1}, {0, -230}, {900, 90});
+    auto& playerLevel = levelObject.AddComponent<PlayerLevel>();
+    GameObject& barBack = Ui(s, "ProgressBack", &levelObject.GetTransform(), {0.5f, 0.5f}, {-90, 0}, {680, 70});
+    Panel(barBack, Color(0.1f, 0.06f, 0.02f, 0.55f), 35).SetRaycastTarget(false);
+    GameObject& bar = Ui(s, "Progress", &barBack.GetTransform(), {0.5f, 0.5f}, {0, 0}, {660, 52});
+    auto& progress = Panel(bar, kGold, 26);
+    progress.SetFillMethod(engine::FillMethod::Horizontal);
+    progress.SetFillAmount(0);
+    progress.SetRaycastTarget(false);
+    auto& levelText = UiText(s, "LevelText", &barBack.GetTransform(), {0.5f, 0.5f}, {0, 0}, {660, 70}, "Level 1", 48,
+                             Color::White());
+    levelText.SetShadow(Color(0, 0, 0, 0.5f));
+    GameObject& rays = Ui(s, "LevelUpRays", &levelObject.GetTransform(), {0.5f, 0.5f}, {350, 0}, {320, 320});
+    rays.AddComponent<engine::Image>().SetPicture(art::RaysPicture);
+    rays.GetComponent<engine::Image>()->SetRaycastTarget(false);
+    UiButton levelUp = MakeButton(s, "LevelupButton", &levelObject.GetTransform(), {0.5f, 0.5f}, {350, 0}, {200, 90},
+                                  "LEVEL UP", kGreen, 36);
+    playerLevel.Progress = &progress;
+    playerLevel.LevelupButton = levelUp.button;
+    playerLevel.LevelText = &levelText;
+    playerLevel.LevelUpRays = &rays.GetTransform();
+    out.playerLevel = &playerLevel;
+
+    // Bottom bar: prestige, boost, depot.
+    UiButton prestigeButton =
+        MakeButton(s, "PrestigeButton", safeT, {0, 0}, {190, 110}, {300, 130}, "PRESTIGE", kPurple, 48);
+    UiButton boostButton = MakeButton(s, "BoostButton", safeT, {0.5f, 0}, {0, 110}, {300, 130}, "BOOST!", kRed, 56);
+    auto& boost = boostButton.button->GetGameObject().AddComponent<Ad2XIncome>();
+    boost.Button = boostButton.button;
+    boost.Text = boostButton.label;
+    out.boost = &boost;
+    UiButton depotButton = MakeButton(s, "DepotButton", safeT, {1, 0}, {-190, 110}, {300, 130}, "DEPOT", kBlue, 52);
+    GameObject& bannerPlace = Ui(s, "BannerPlace", safeT, {0.5f, 0}, {0, 20}, {1080, 0});
+    auto& bannerResize = canvasObject.AddComponent<BannerResize>();
+    bannerResize.Canvas = canvasObject.GetComponent<engine::Canvas>();
+    bannerResize.BannerPlace = bannerPlace.GetComponent<engine::RectTransform>();
+
+    // Popups under one dimmed layer.
+    GameObject& popups = s.CreateObject("Popups", &canvasObject.GetTransform());
+    popups.AddComponent<engine::RectTransform>().Stretch();
+    Panel(popups, Color(0, 0, 0, 0));
+    popups.AddComponent<ScreenFader>();
+    popups.SetActive(false);
+    Transform* popupsT = &popups.GetTransform();
+
+    // Level-up popup.
+    PopupFrame lf = MakePopupFrame(s, "LevelUpPopup", popupsT, "LEVEL UP!", {900, 900});
+    auto& levelUpPopup = lf.root->AddComponent<LevelUpPopup>();
+    UiText(s, "LevelUpInfo", lf.body, {0.5f, 1}, {0, -220}, {760, 90}, "You reached a new level!", 48, kInk);
+    GameObject& lrays = Ui(s, "LevelUpPopupRays", lf.body, {0.5f, 0.5f}, {0, 40}, {420, 420});
+    lrays.AddComponent<engine::Image>().SetPicture(art::RaysPicture);
+    lrays.GetComponent<engine::Image>()->SetRaycastTarget(false);
+    GameObject& lcoin = Ui(s, "LevelUpCoin", lf.body, {0.5f, 0.5f}, {0, 40}, {180, 180});
+    lcoin.AddComponent<engine::Image>().SetPicture(art::CoinPicture);
+    UiButton collect = MakeButton(s, "LevelUpCollectButton", lf.body, {0.5f, 0}, {-210, 140}, {380, 170}, "", kGreen);
+    UiButton collect2 = MakeButton(s, "LevelUpDoubleButton", lf.body, {0.5f, 0}, {210, 140}, {380, 170}, "", kPurple);
+    levelUpPopup.LevelupButton = collect.button;
+    levelUpPopup.LevelUpRewardText = collect.label;
+    levelUpPopup.LevelupButton2X = collect2.button;
+    levelUpPopup.LevelUpRewardText2X = collect2.label;
+    AddCloseButton(s, "LevelUp", lf, levelUpPopup, {900, 900});
+    OpensPopup(*levelUp.button, levelUpPopup);
+    out.levelUpPopup = &levelUpPopup;
+
+    // Offline income popup with its crate.
+    PopupFrame of = MakePopupFrame(s, "OfflineIncomePopup", popupsT, "WELCOME BACK!", {900, 1000});
+    auto& offline = of.root->AddComponent<OfflineIncomePopup>();
+    UiText(s, "OfflineInfo", of.body, {0.5f, 1}, {0, -210}, {760, 80}, "Your chickens kept working:", 46, kInk);
+    GameObject& crate = Ui(s, "Crate", of.body, {0.5f, 0.5f}, {0, 60}, {360, 300});
+    auto& crateBack = crate.AddComponent<engine::Image>();
+    crateBack.SetPicture(art::CratePicture);
+    crateBack.SetFillAmount(0);
+    GameObject& crateFillObject = Ui(s, "CrateFill", &crate.GetTransform(), {0.5f, 0.5f}, {0, 0}, {360, 300});
+    auto& fillImage = Panel(crateFillObject, Color::Hex(0xffe082, 0.0f));
+    GameObject& crateTop = Ui(s, "CrateTop", &crate.GetTransform(), {0.5f, 0}, {0, 20}, {330, 16});
+    auto& topImage = Panel(crateTop, Color::Hex(0xffb300), 8);
+    auto& crateFill = crateFillObject.AddComponent<CrateFill>();
+    crateFill.Fill = &crateBack;
+    crateFill.Top = &topImage;
+    crateFill.FillMin = 0.05f;
+    crateFill.FillMax = 1;
+    crateFill.TopPosYMin = 20;
+    crateFill.TopPosYMax = 280;
+    (void)fillImage;
+    auto& amount = UiText(s, "OfflineAmount", of.body, {0.5f, 0}, {0, 330}, {760, 100}, "", 72, kInk);
+    UiButton claim = MakeButton(s, "OfflineClaimButton", of.body, {0.5f, 0}, {-210, 140}, {380, 170}, "CLAIM", kGreen);
+    UiButton claim2 = MakeButton(s, "OfflineDoubleButton", of.body, {0.5f, 0}, {210, 140}, {380, 170}, "2X CLAIM", kPurple);
+    offline.ClaimButton = claim.button;
+    offline.DoubleCollectButton = claim2.button;
+    offline.AmountText = &amount;
+    offline.CrateFill = &crateFill;
+    AddCloseButton(s, "Offline", of, offline, {900, 1000});
+    gameController.OfflineIncomePopup = &offline;
+    out.offlineIncomePopup = &offline;
+
+    // Prestige popup.
+    PopupFrame pf = MakePopupFrame(s, "SuperHoneyPopup", popupsT, "PRESTIGE", {900, 1000});
+    auto& prestige = pf.root->AddComponent<SuperHoneyPopup>();
+    UiText(s, "PrestigeInfo", pf.body, {0.5f, 1}, {0, -200}, {800, 120},
+           "Start over for super eggs: every egg sells for more, for good.", 40, kInk);
+    GameObject& superEgg = Ui(s, "SuperEgg", pf.body, {0.5f, 0.5f}, {-250, 90}, {150, 190});
+    superEgg.AddComponent<engine::Image>().SetPicture(art::SuperEggPicture);
+    UiText(s, "OwnedCaption", pf.body, {0.5f, 0.5f}, {90, 150}, {440, 70}, "Super eggs owned", 42, kInk);
+    auto& owned = UiText(s, "TotalAmount", pf.body, {0.5f, 0.5f}, {90, 80}, {440, 80}, "0", 64, kInk);
+    UiText(s, "ClaimCaption", pf.body, {0.5f, 0.5f}, {90, 0}, {440, 70}, "Claimed with restart", 42, kInk);
+    auto& claimable = UiText(s, "ClaimedWithRestart", pf.body, {0.5f, 0.5f}, {90, -70}, {440, 80}, "0", 64, kPurple);
+    UiButton restart = MakeButton(s, "PrestigeClaimButton", pf.body, {0.5f, 0}, {0, 140}, {560, 170}, "RESTART", kPurple);
+    prestige.TotalAmount = &owned;
+    prestige.ClaimedWithRestart = &claimable;
+    prestige.ClaimButton = restart.button;
+    AddCloseButton(s, "Prestige", pf, prestige, {900, 1000});
+    OpensPopup(*prestigeButton.button, prestige);
+    out.prestigePopup = &prestige;
+
+    // Floor upgrade popup.
+    PopupFrame ff = MakePopupFrame(s, "UpgradeFloorPopup", popupsT, "", {900, 1000});
+    auto& floorPopup = ff.root->AddComponent<UpgradeFloorPopup>();
+    floorPopup.Title = ff.body->Find("UpgradeFloorPopupTitle")->GetGameObject().GetComponent<engine::Text>();
+    StatTexts cells = StatRow(s, ff.body, "CurrentLevelCells", -250, "Chickens", true);
+    StatTexts speed = StatRow(s, ff.body, "CurrentLevelSpeed", -360, "Speed", true);
+    StatTexts production = StatRow(s, ff.body, "CurrentLevelProduction", -470, "Eggs per trip", true);
+    floorPopup.CurrentLevelCells = cells.value;
+    floorPopup.NextLevelCells = cells.gain;
+    floorPopup.CurrentLevelSpeed = speed.value;
+    floorPopup.NextLevelSpeed = speed.gain;
+    floorPopup.CurrentLevelProduction = production.value;
+    floorPopup.NextLevelProduction = production.gain;
+    UiButton floorUpgrade =
+        MakeButton(s, "FloorUpgradeButton", ff.body, {0.5f, 0}, {0, 150}, {600, 190}, "", kGreen, 60);
+    floorUpgrade.button->GetGameObject().AddComponent<AutoClickOnHold>();
+    UiText(s, "FloorUpgradeCaption", &floorUpgrade.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60}, "UPGRADE",
+           40, Color::White());
+    floorUpgrade.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
+    floorPopup.UpgradeButton = floorUpgrade.button;
+    floorPopup.UpgradePrice = floorUpgrade.label;
+    AddCloseButton(s, "Floor", ff, floorPopup, {900, 1000});
+    floorManager.UpgradeFloorPopup = &floorPopup;
+    out.floorPopup = &floorPopup;
+
+    // Depot upgrade popup.
+    PopupFrame df = MakePopupFrame(s, "UpgradePipePopup", popupsT, "", {900, 1000});
+    auto& depotPopup = df.root->AddComponent<UpgradePipePopup>();
+    depotPopup.Title = df.body->Find("UpgradePipePopupTitle")->GetGameObject().GetComponent<engine::Text>();
+    StatTexts income = StatRow(s, df.body, "CurrentLevelIncome", -250, "Price per egg", false);
+    StatTexts rate = StatRow(s, df.body, "DepotLevelSpeed", -360, "Truck rate", true);
+    StatTexts capacity = StatRow(s, df.body, "CurrentLevelCapacity", -470, "Truck capacity", true);
+    depotPopup.CurrentLevelIncome = income.value;
+    depotPopup.CurrentLevelSpeed = rate.value;
+    depotPopup.NextLevelSpeed = rate.gain;
+    depotPopup.CurrentLevelCapacity = capacity.value;
+    depotPopup.NextLevelCapacity = capacity.gain;
+    UiButton depotUpgrade =
+        MakeButton(s, "DepotUpgradeButton", df.body, {0.5f, 0}, {0, 150}, {600, 190}, "", kBlue, 60);
+    depotUpgrade.button->GetGameObject().AddComponent<AutoClickOnHold>();
+    UiText(s, "DepotUpgradeCaption", &depotUpgrade.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60}, "UPGRADE",
+           40, Color::White());
+    depotUpgrade.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
+    depotPopup.UpgradeButton = depotUpgrade.button;
+    depotPopup.UpgradePrice = depotUpgrade.label;
+    AddCloseButton(s, "Depot", df, depotPopup, {900, 1000});
+    OpensPopup(*depotButton.button, depotPopup);
+    out.depotPopup = &depotPopup;
+
+    // The house ads' full-screen overlay, above everything, taking all input while it shows.
+    GameObject& adCanvas = Object(s, "AdOverlayCanvas", nullptr);
+    adCanvas.AddComponent<engine::Canvas>().sortOrder = 100;
+    BuildAdOverlay(s, adCanvas.GetTransform());
+    out.adOverlayCanvas = &adCanvas;
+    return out;
+}
+
+} // namespace game

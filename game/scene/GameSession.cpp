@@ -1,0 +1,34 @@
+#include "game/scene/GameSession.h"
+
+#include "engine/scene/GameObject.h"
+#include "game/core/GameStatics.h"
+#include "game/scene/AdOverlay.h"
+#include "game/services/Services.h"
+#include "sdk/ads/AdNetwork.h"
+#include "sdk/ads/HouseAdNetwork.h"
+
+namespace game {
+
+GameSession::GameSession(engine::Engine& engine, Options options) : m_engine(engine) {
+    ResetGameStatics();
+    m_ads = options.ads ? options.ads : sdk::AdNetwork::Current();
+    sdk::AdNetwork::SetCurrent(m_ads);
+    Services::Get().backend = options.backend;
+    m_scene = std::make_unique<engine::Scene>(engine);
+    m_objects = BuildGameScene(*m_scene);
+    // The house network shows its ads through the scene's overlay.
+    if (auto* house = dynamic_cast<sdk::HouseAdNetwork*>(m_ads.get()))
+        if (engine::GameObject* canvas = m_objects.adOverlayCanvas.Get())
+            if (auto* overlay = canvas->GetComponentInChildren<AdOverlay>(true))
+                house->SetPresenter(std::make_shared<AdOverlayPresenter>(engine.Queue(), *overlay));
+    m_scene->Load();
+}
+
+GameSession::~GameSession() {
+    if (auto* house = dynamic_cast<sdk::HouseAdNetwork*>(m_ads.get())) house->SetPresenter(nullptr);
+    m_scene.reset();
+    ResetGameStatics();
+    Services::Get().backend = nullptr;
+}
+
+} // namespace game

@@ -1,0 +1,42 @@
+// One running game: installs the outside services, starts from a clean process state,
+// builds and loads the scene, and takes it all down again in the right order. Every
+// host (desktop, browser, scenario runner, tests) runs the game through this.
+#pragma once
+
+#include "engine/loop/Engine.h"
+#include "engine/scene/Scene.h"
+#include "game/scene/GameScene.h"
+
+#include <memory>
+
+namespace sdk {
+class AdNetwork;
+class BackendClient;
+} // namespace sdk
+
+namespace game {
+
+class GameSession {
+public:
+    struct Options {
+        // The ad network to use; the default is the built-in house-ad network.
+        std::shared_ptr<sdk::AdNetwork> ads;
+        // The backend; required (the host owns it and keeps it alive).
+        sdk::BackendClient* backend = nullptr;
+    };
+
+    GameSession(engine::Engine& engine, Options options);
+    GameSession(const GameSession&) = delete;
+    ~GameSession();
+
+    engine::Scene& GetScene() { return *m_scene; }
+    const GameSceneObjects& Objects() const { return m_objects; }
+
+private:
+    engine::Engine& m_engine;
+    std::shared_ptr<sdk::AdNetwork> m_ads;
+    std::unique_ptr<engine::Scene> m_scene;
+    GameSceneObjects m_objects;
+};
+
+} // namespace game

@@ -1,0 +1,159 @@
+#include "game/selling/Depot.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "game/core/BigNumbers.h"
+#include "game/core/GameController.h"
+#include "game/ui/OfflineIncomePopup.h" // GameController.h needs the complete popup type
+#include "game/core/Prefs.h"
+#include "game/core/SaveKeys.h"
+#include "game/selling/Truck.h"
+#include "sdk/analytics/Analytics.h"
+
+#include <cmath>
+
+namespace game {
+
+void Depot::Remap(const engine::CloneMap& map) { map(SpawnPoint, TruckTemplate, AmountText, UpgradeAvailableImage, m_trucksPool); }
+
+engine::Ref<Depot> Depot::m_instance;
+
+Depot* Depot::Instance() {
+    if (!m_instance)
+        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<Depot>();
+    return m_instance.Get();
+}
+
+void Depot::ResetStatics() { m_instance.Reset(); }
+
+// --- formulas -------------------------------------------------------------------
+
+double Depot::GetNextLevelUpgradePrice(int level) const {
+    return static_cast<double>(15 * level) + std::pow(1.1, level + 1);
+}
+
+double Depot::GetCapacity(int level) const {
+    const float capacity = static_cast<float>(100 + 30 * level) + std::pow(1.077f, static_cast<float>(level)) * 15.0f;
+    return static_cast<double>(capacity);
+}
+
+double Depot::GetPricePerOneEgg() const {
+    GameController* gc = GameController::Instance();
+    const double superEggs = gc ? gc->SuperEggs.Value() : 0.0;
+    return superEggs * 0.03 + 1;
+}
+
+float Depot::GetSpawnsPerSecond() const { return static_cast<float>(Level) * 0.0005f + 0.05f; }
+
+float Depot::GetTruckDelay() const { return 1.0f / (SpeedMultiplier * GetSpawnsPerSecond()); }
+
+float Depot::GetTruckSpeed() const { return SpeedMultiplier * (static_cast<float>(Level) * 0.01f + 1.0f); }
+
+// --- lifecycle ------------------------------------------------------------------
+
+void Depot::Awake() {
+    OnGameLoad();
+    UpdateAmountText();
+    UpdateUpgradeArrow();
+    if (GameController* gc = GameController::Instance()) {
+        Subscriptions() += gc->OnGameSave.Subscribe([this] { OnGameSave(); });
+        Subscriptions() += gc->MoneyAmountChanged.Subscribe([this](double v) { OnMoneyAmountChanged(v); });
+        Subscriptions() += gc->OnGameReset.Subscribe([this] { OnGameReset(); });
+    }
+}
+
+void Depot::Update() {
+    const float dt = GetEngine().GetTime().DeltaTime();
+    // The boost decays by 2 a second and may end just below 1 for one frame.
+    if (SpeedMultiplier > 1)
+        SpeedMultiplier -= 2 * dt;
+    else
+        SpeedMultiplier = 1;
+    m_lastSpawnElapsed += dt;
+    if (m_lastSpawnElapsed >= GetTruckDelay() && Amount > 0) {
+        const double capacity = GetCapacity(Level);
+        const double load = Amount >= capacity ? capacity : Amount;
+        Amount -= load;
+        m_lastAmount = load;
+        SpawnTruck(load);
+        UpdateAmountText();
+        m_lastSpawnElapsed = 0;
+    }
+}
+
+void Depot::OnGameLoad() {
+    engine::PreferencesStore& prefs = Prefs();
+    Amount = prefs.GetDouble(keys::DepotAmount, 0);
+    Level = prefs.GetInt(keys::DepotLevel, 0);
+}
+
+void Depot::OnGameSave() {
+    engine::PreferencesStore& prefs = Prefs();
+    prefs.SetDouble(keys::DepotAmount, Amount);
+    prefs.SetInt(keys::DepotLevel, Level);
+}
+
+void Depot::OnGameReset() {
+    // Trucks on the road vanish with their loads unsold.
+    for (const auto& ref : m_trucksPool)
+        if (Truck* truck = ref.Get()) truck->GetGameObject().SetActive(false);
+    Amount = 0;
+    Level = 0;
+    UpdateAmountText();
+}
+
+void Depot::OnMoneyAmountChanged(double) { UpdateUpgradeArrow(); }
+
+// --- eggs and trucks ------------------------------------------------------------
+
+void Depot::AddEggs(double amount) {
+    m_eggsAdded += amount;
+    Amount += amount;
+    UpdateAmountText();
+}
+
+void Depot::SpawnTruck(double amount) {
+    Truck* truck = nullptr;
+    for (const auto& ref : m_trucksPool)
+        if (Truck* t = ref.Get(); t && !t->GetGameObject().ActiveSelf()) {
+            truck = t;
+            break;
+        }
+    if (!truck) {
+        if (!TruckTemplate) return;
+        truck = &GetScene().Instantiate(*TruckTemplate, &GetTransform());
+        m_trucksPool.emplace_back(truck);
+    }
+    truck->SetAmount(amount);
+    if (SpawnPoint) truck->GetTransform().SetPosition(SpawnPoint->Position());
+    truck->GetGameObject().SetActive(true);
+}
+
+void Depot::Upgrade() {
+    GameController* gc = GameController::Instance();
+    if (!gc) return;
+    const double price = GetNextLevelUpgradePrice(Level);
+    if (gc->MoneyAmount() < price) return;
+    gc->SetMoneyAmount(gc->MoneyAmount() - price);
+    Level += 1;
+    UpdateUpgradeArrow();
+    sdk::Analytics::Current().DesignEvent("Game:Pipe:Upgrade", static_cast<float>(Level));
+}
+
+// --- labels ---------------------------------------------------------------------
+
+void Depot::UpdateAmountText() {
+    if (!AmountText) return;
+    // AddEggs runs on every finished trip: rewrite the label only when its text changes.
+    const std::string text = BigNumbers::Get(Amount, 1000000);
+    if (AmountText->Text() != text) AmountText->SetText(text);
+}
+
+void Depot::UpdateUpgradeArrow() {
+    if (!UpgradeAvailableImage) return;
+    GameController* gc = GameController::Instance();
+    UpgradeAvailableImage->GetGameObject().SetActive(gc && gc->MoneyAmount() >= GetNextLevelUpgradePrice(Level));
+}
+
+} // namespace game
