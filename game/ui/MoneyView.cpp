@@ -1,0 +1,29 @@
+#include "game/ui/MoneyView.h"
+
+#include "engine/log/Log.h"
+#include "game/core/BigNumbers.h"
+#include "game/core/GameController.h"
+#include "game/ui/OfflineIncomePopup.h" // GameController.h needs the complete popup type
+
+namespace game {
+
+void MoneyView::Start() {
+    m_gameController = GameController::Instance();
+    if (GameController* gc = m_gameController.Get())
+        Subscriptions() += gc->MoneyAmountChanged.Subscribe([this](double v) { MoneyAmountChanged(v); });
+    m_text = GetComponent<engine::Text>();
+    UpdateText();
+}
+
+void MoneyView::MoneyAmountChanged(double) { UpdateText(); }
+
+void MoneyView::UpdateText() {
+    GameController* gc = m_gameController.Get();
+    engine::Text* text = m_text.Get();
+    if (!gc || !text) return;
+    const std::string s = engine::Format("${0}", BigNumbers::Get(gc->MoneyAmount(), 1000000));
+    // Unchanged text causes no re-layout.
+    if (s != text->GetText()) text->SetText(s);
+}
+
+} // namespace game
