@@ -54,9 +54,10 @@ void NavAgent::OnEnable() {
     // Like a real agent, it is placed onto the mesh when enabled, if it is near one.
     Transform& t = GetTransform();
     Vec3 p = t.Position();
-    m_surface = GetEngine().Nav().SurfaceAt(p, kSnapTolerance);
-    if (m_surface) {
-        Vec3 on = m_surface->ClosestPoint(p);
+    NavSurface* surface = GetEngine().Nav().SurfaceAt(p, kSnapTolerance);
+    m_surface = surface;
+    if (surface) {
+        Vec3 on = surface->ClosestPoint(p);
         on.y += m_baseOffset;
         t.SetPosition(on);
     }
@@ -69,9 +70,16 @@ void NavAgent::OnDisable() {
     m_velocity = {};
 }
 
+NavSurface* NavAgent::Surface() const {
+    NavSurface* s = m_surface.Get();
+    return s && s->IsActiveAndEnabled() ? s : nullptr;
+}
+
+bool NavAgent::IsOnNavMesh() const { return IsActiveAndEnabled() && Surface() != nullptr; }
+
 bool NavAgent::SetDestination(Vec3 world) {
     if (!IsOnNavMesh()) return false;
-    m_destination = m_surface->ClosestPoint(world);
+    m_destination = Surface()->ClosestPoint(world);
     m_destination.y += m_baseOffset;
     m_hasDestination = true;
     return true;
@@ -84,7 +92,7 @@ float NavAgent::RemainingDistance() const {
 
 void NavAgent::Update() {
     m_velocity = {};
-    if (!m_surface || !m_hasDestination || m_stopped) return;
+    if (!m_hasDestination || m_stopped || !Surface()) return;
     const float dt = GetEngine().GetTime().DeltaTime();
     Transform& t = GetTransform();
     Vec3 p = t.Position();
@@ -94,8 +102,10 @@ void NavAgent::Update() {
     float step = std::min(m_speed * dt, dist); // never past the destination
     if (step <= 0) return;
     Vec3 dir = to / dist;
-    t.SetPosition(p + dir * step);
+    t.SetPosition(step < dist ? p + dir * step : m_destination);
     m_velocity = dir * (dt > 0 ? step / dt : 0);
+    // Walking straight on, already facing the way it goes: nothing to turn (the common case).
+    if (Vec3::Dot(dir, m_facedDirection) >= 1 - 1e-6f && t.LocalRotation() == m_facedRotation) return;
     // Turn towards the direction of travel, at most angular speed × dt.
     float want = std::atan2(dir.x, dir.z) * 180.0f / std::numbers::pi_v<float>;
     float have = t.Rotation().Yaw();
@@ -103,6 +113,12 @@ void NavAgent::Update() {
     float maxTurn = m_angularSpeed * dt;
     float turn = std::clamp(diff, -maxTurn, maxTurn);
     if (std::abs(dir.x) + std::abs(dir.z) > 1e-4f) t.SetRotation(Quaternion::AngleAxis(have + turn, {0, 1, 0}));
+    if (turn == diff) { // facing it now: remember, to skip the turn while that holds
+        m_facedDirection = dir;
+        m_facedRotation = t.LocalRotation();
+    } else {
+        m_facedDirection = {};
+    }
 }
 
 } // namespace engine

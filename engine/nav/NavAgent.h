@@ -4,6 +4,7 @@
 // surface is approached as far as the surface allows.
 #pragma once
 
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 
@@ -27,7 +28,8 @@ public:
     bool SetDestination(Vec3 world);
     Vec3 Destination() const { return m_destination; }
     bool HasDestination() const { return m_hasDestination; }
-    bool IsOnNavMesh() const { return m_surface != nullptr && IsActiveAndEnabled(); }
+    // Enabled and standing on a surface that is still there and enabled.
+    bool IsOnNavMesh() const;
     float RemainingDistance() const;
     // World units per second of the last step (zero while standing).
     Vec3 Velocity() const { return m_velocity; }
@@ -37,14 +39,23 @@ public:
     void Update() override;
 
 private:
-    NavSurface* m_surface = nullptr;
+    // The surface it stands on while it is there and enabled, else null.
+    NavSurface* Surface() const;
+
+    Ref<NavSurface> m_surface; // a surface may be removed while agents stand on it
     Vec3 m_destination;
     Vec3 m_velocity;
+    // The direction it last turned fully towards, and its rotation then.
+    Vec3 m_facedDirection;
+    Quaternion m_facedRotation;
     float m_speed = 3.5f;
     float m_angularSpeed = 720;
     float m_baseOffset = 0;
     bool m_stopped = false;
     bool m_hasDestination = false;
+    bool m_turning = false; // still turning towards the direction of the current leg
+    float m_yaw = 0;        // the heading the agent gave its object, degrees
+    float m_targetYaw = 0;
 };
 
 } // namespace engine

@@ -193,6 +193,7 @@ GameObject& Scene::CloneTree(const GameObject& original, Transform* parent, Clon
     copy.m_transform.m_localPosition = src.m_localPosition;
     copy.m_transform.m_localRotation = src.m_localRotation;
     copy.m_transform.m_localScale = src.m_localScale;
+    copy.m_transform.m_dirty = true;
     map.Add(&original, &copy);
     map.Add(&src, &copy.m_transform);
     for (const auto& c : original.m_components) {

@@ -7,38 +7,77 @@
 
 namespace engine {
 
+namespace {
+// Most transforms (floors, pens, canvases) neither turn nor scale: skip the arithmetic for them.
+bool Unturned(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0; }
+bool Unscaled(Vec3 s) { return s.x == 1 && s.y == 1 && s.z == 1; }
+} // namespace
+
+void Transform::Refresh() const {
+    if (!m_dirty) return;
+    if (m_parent) {
+        m_parent->Refresh();
+        const Quaternion& pr = m_parent->m_worldRotation;
+        Vec3 scaled = Unscaled(m_parent->m_worldScale) ? m_localPosition : Vec3::Scale(m_parent->m_worldScale, m_localPosition);
+        m_worldPosition = m_parent->m_worldPosition + (Unturned(pr) ? scaled : pr * scaled);
+        m_worldRotation = Unturned(pr) ? m_localRotation : pr * m_localRotation;
+        m_worldScale = Vec3::Scale(m_parent->m_worldScale, m_localScale);
+    } else {
+        m_worldPosition = m_localPosition;
+        m_worldRotation = m_localRotation;
+        m_worldScale = m_localScale;
+    }
+    m_dirty = false;
+}
+
 Vec3 Transform::Position() const {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+    Refresh();
+    return m_worldPosition;
 }
 
 void Transform::SetPosition(Vec3 world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    MarkDirty();
 }
 
 Quaternion Transform::Rotation() const {
-    return m_parent ? m_parent->Rotation() * m_localRotation : m_localRotation;
+    Refresh();
+    return m_worldRotation;
 }
 
 void Transform::SetRotation(Quaternion world) {
-    m_localRotation = m_parent ? m_parent->Rotation().Inverse() * world : world;
+    if (!m_parent) {
+        m_localRotation = world;
+    } else {
+        const Quaternion parent = m_parent->Rotation();
+        m_localRotation = Unturned(parent) ? world : parent.Inverse() * world;
+    }
+    MarkDirty();
 }
 
 Vec3 Transform::LossyScale() const {
-    return m_parent ? Vec3::Scale(m_parent->LossyScale(), m_localScale) : m_localScale;
+    Refresh();
+    return m_worldScale;
 }
 
-void Transform::Rotate(Vec3 eulerDegrees) { m_localRotation = m_localRotation * Quaternion::Euler(eulerDegrees); }
+void Transform::Rotate(Vec3 eulerDegrees) {
+    m_localRotation = m_localRotation * Quaternion::Euler(eulerDegrees);
+    MarkDirty();
+}
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = m_localPosition + m_localRotation * Vec3::Scale(m_localScale, local);
-    return m_parent ? m_parent->TransformPoint(p) : p;
+    Refresh();
+    Vec3 scaled = Unscaled(m_worldScale) ? local : Vec3::Scale(m_worldScale, local);
+    return m_worldPosition + (Unturned(m_worldRotation) ? scaled : m_worldRotation * scaled);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 p = m_parent ? m_parent->InverseTransformPoint(world) : world;
-    Vec3 r = m_localRotation.Inverse() * (p - m_localPosition);
+    Refresh();
+    Vec3 d = world - m_worldPosition;
+    Vec3 r = Unturned(m_worldRotation) ? d : m_worldRotation.Inverse() * d;
+    if (Unscaled(m_worldScale)) return r;
     auto safe = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
-    return {safe(r.x, m_localScale.x), safe(r.y, m_localScale.y), safe(r.z, m_localScale.z)};
+    return {safe(r.x, m_worldScale.x), safe(r.y, m_worldScale.y), safe(r.z, m_worldScale.z)};
 }
 
 std::vector<Transform*>& Transform::SiblingList() const {
@@ -56,6 +95,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     oldList.erase(std::find(oldList.begin(), oldList.end(), this));
     m_parent = parent;
     SiblingList().push_back(this);
+    MarkDirty();
     if (worldPositionStays) {
         SetPosition(world);
         SetRotation(worldRotation);

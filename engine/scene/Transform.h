@@ -1,5 +1,6 @@
 // Position, rotation and scale of a scene object, its parent and its ordered children.
-// World values are derived from the chain of parents on demand.
+// World values are derived from the chain of parents and cached until a local value
+// of the object or of an ancestor changes.
 #pragma once
 
 #include "engine/math/Quaternion.h"
@@ -21,11 +22,20 @@ public:
     GameObject& GetGameObject() const { return *m_gameObject; }
 
     Vec3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vec3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vec3 p) {
+        m_localPosition = p;
+        MarkDirty();
+    }
     Quaternion LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quaternion q) { m_localRotation = q; }
+    void SetLocalRotation(Quaternion q) {
+        m_localRotation = q;
+        MarkDirty();
+    }
     Vec3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(Vec3 s) { m_localScale = s; }
+    void SetLocalScale(Vec3 s) {
+        m_localScale = s;
+        MarkDirty();
+    }
 
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -58,6 +68,13 @@ private:
     friend class Scene;
     friend class GameObject;
     std::vector<Transform*>& SiblingList() const;
+    // A dirty transform's descendants are dirty too, so marking stops at a dirty one.
+    void MarkDirty() {
+        if (m_dirty) return;
+        m_dirty = true;
+        for (Transform* c : m_children) c->MarkDirty();
+    }
+    void Refresh() const;
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
@@ -65,6 +82,10 @@ private:
     Vec3 m_localPosition;
     Quaternion m_localRotation;
     Vec3 m_localScale{1, 1, 1};
+    mutable bool m_dirty = true;
+    mutable Vec3 m_worldPosition;
+    mutable Quaternion m_worldRotation;
+    mutable Vec3 m_worldScale{1, 1, 1};
 };
 
 } // namespace engine

@@ -9,13 +9,15 @@
 
 namespace game::art {
 
-void ChickenLook::Awake() { m_sprite = GetComponent<engine::SpriteRenderer>(); }
+void ChickenLook::Awake() {
+    m_sprite = GetComponent<engine::SpriteRenderer>();
+    m_agent = GetComponent<engine::NavAgent>();
+}
 
 void ChickenLook::LateUpdate() {
-    auto* sprite = m_sprite.Get();
+    engine::SpriteRenderer* sprite = m_sprite;
     if (!sprite) return;
-    auto* agent = GetComponent<engine::NavAgent>();
-    float speed = agent && agent->IsActiveAndEnabled() ? agent->Velocity().Magnitude() : 0.0f;
+    float speed = m_agent && m_agent->IsActiveAndEnabled() ? m_agent->Velocity().Magnitude() : 0.0f;
     if (speed < 0.05f) {
         sprite->SetPhase(-1);
         return;

@@ -5,6 +5,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Component.h"
 
+namespace engine {
+class NavAgent;
+}
+
 namespace game::art {
 
 class ChickenLook : public engine::Behaviour<ChickenLook> {
@@ -13,7 +17,8 @@ public:
     void LateUpdate() override;
 
 private:
-    engine::Ref<engine::SpriteRenderer> m_sprite;
+    engine::SpriteRenderer* m_sprite = nullptr; // on the same object: lives as long as this
+    engine::NavAgent* m_agent = nullptr;
     float m_cycle = 0;
 };
 

@@ -1,0 +1,85 @@
+// The late game, headless: 30 floors at level 300 (930 chickens) and trucks on the
+// road. Reports microseconds per frame (update only, no drawing) and heap
+// allocations per steady frame.
+//   build/release/bench/bench_late_game
+#include "engine/scene/GameObject.h"
+#include "game/core/SaveKeys.h"
+#include "game/scene/GameSession.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "sdk/ads/ScriptedAdNetwork.h"
+#include "sdk/backend/ScriptedBackend.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct LateGame {
+    platform::HeadlessPlatform platform;
+    sdk::ScriptedBackend backend{platform.GetEngine().Queue()};
+    std::unique_ptr<game::GameSession> session;
+
+    LateGame() {
+        auto& store = platform.Store();
+        store.SetInt(game::keys::FloorsAmount, 30);
+        for (int i = 1; i <= 30; ++i) store.SetInt(game::keys::Floor(i), 300);
+        store.SetInt(game::keys::DepotLevel, 150);
+        store.SetInt(game::keys::PlayerLevel, 60);
+        game::GameSession::Options o;
+        o.ads = std::make_shared<sdk::ScriptedAdNetwork>();
+        o.backend = &backend;
+        session = std::make_unique<game::GameSession>(platform.GetEngine(), o);
+        // Warm up: chickens walking, pools of floating texts grown, trucks on the road.
+        platform.Advance(600);
+    }
+};
+
+void BM_LateGameFrame(benchmark::State& state) {
+    LateGame game;
+    engine::Engine& engine = game.platform.GetEngine();
+    long long before = g_allocations.load();
+    long long frames = 0, framesAllocating = 0;
+    for (auto _ : state) {
+        long long at = g_allocations.load(std::memory_order_relaxed);
+        engine.Tick(1.0f / 60.0f);
+        if (g_allocations.load(std::memory_order_relaxed) != at) ++framesAllocating;
+        ++frames;
+    }
+    long long allocations = g_allocations.load() - before;
+    // Saves (every 30 s) and the rare growth of a pool allocate; every other frame must not.
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
+    state.counters["frames"] = static_cast<double>(frames);
+    std::size_t chickens = 0;
+    for (auto* t : game.session->GetScene().Roots()) {
+        std::vector<engine::GameObject*> tagged;
+        game.session->GetScene().FindGameObjectsWithTag("Chicken", tagged);
+        chickens = tagged.size();
+        (void)t;
+        break;
+    }
+    state.counters["chickens"] = static_cast<double>(chickens);
+}
+BENCHMARK(BM_LateGameFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
