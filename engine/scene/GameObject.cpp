@@ -33,9 +33,27 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshHierarchy(bool parentActive) {
+    // First the whole subtree takes its new state, then its components run their steps
+    // in hierarchy order: a component waking up already sees its children active.
+    if (!MarkHierarchy(parentActive)) return;
+    RunMarkedSteps();
+}
+
+bool GameObject::MarkHierarchy(bool parentActive) {
+    if (m_isTemplate) return false; // a template kept under a live parent stays dormant
     const bool now = parentActive && m_activeSelf;
-    if (now == m_activeInHierarchy) return; // nothing below changes either
+    if (now == m_activeInHierarchy) return false; // nothing below changes either
     m_activeInHierarchy = now;
+    m_stepsPending = true;
+    if (!now) ++m_deactivations;
+    for (Transform* child : m_transform.m_children) child->GetGameObject().MarkHierarchy(now);
+    return true;
+}
+
+void GameObject::RunMarkedSteps() {
+    if (!m_stepsPending) return;
+    m_stepsPending = false;
+    const bool now = m_activeInHierarchy;
     // Indexes, not iterators: a step may add components or children meanwhile.
     for (size_t i = 0; i < m_components.size(); ++i) {
         Component& c = *m_components[i];
@@ -46,10 +64,9 @@ void GameObject::RefreshHierarchy(bool parentActive) {
             c.Awake();
         }
         c.RefreshRunning();
-        if (m_activeInHierarchy != now) return; // a step toggled this object again
     }
     auto& children = m_transform.m_children;
-    for (size_t i = 0; i < children.size(); ++i) children[i]->GetGameObject().RefreshHierarchy(m_activeInHierarchy);
+    for (size_t i = 0; i < children.size(); ++i) children[i]->GetGameObject().RunMarkedSteps();
 }
 
 } // namespace engine

@@ -53,8 +53,11 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Component;
+    friend class Scheduler; // ends routines whose owner was deactivated
     Component& Attach(std::unique_ptr<Component> component, uint32_t steps);
     void RefreshHierarchy(bool parentActive);
+    bool MarkHierarchy(bool parentActive);
+    void RunMarkedSteps();
 
     Scene* m_scene;
     std::string m_name;
@@ -63,6 +66,8 @@ private:
     bool m_activeInHierarchy = false; // true once the object is in a running scene and active
     bool m_isTemplate;
     bool m_pendingDestroy = false;
+    bool m_stepsPending = false; // its active state changed; its components' steps are due
+    uint32_t m_deactivations = 0; // times it left the active hierarchy
     size_t m_sceneIndex = 0;
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;

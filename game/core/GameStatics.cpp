@@ -1,17 +1,16 @@
 #include "game/core/GameStatics.h"
 
+#include "game/core/GameController.h"
 #include "game/core/TimeController.h"
+#include "game/production/FloorManager.h"
+#include "game/selling/Depot.h"
+#include "game/selling/PlayerLevel.h"
 #include "game/services/Ad2XIncome.h"
 #include "game/services/AdController.h"
 #include "game/services/BackendController.h"
 #include "game/services/GameConfig.h"
-#include "game/core/GameController.h"
-#include "game/ui/UIPopup.h"
-#include "game/production/FloorManager.h"
-#include "game/selling/Depot.h"
-#include "game/selling/PlayerLevel.h"
 #include "game/ui/GlobalSoundManager.h"
-#include "game/ui/OfflineIncomePopup.h" // GameController.h needs the complete popup type
+#include "game/ui/UIPopup.h"
 
 namespace game {
 

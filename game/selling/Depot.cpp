@@ -5,7 +5,6 @@
 #include "engine/scene/Scene.h"
 #include "game/core/BigNumbers.h"
 #include "game/core/GameController.h"
-#include "game/ui/OfflineIncomePopup.h" // GameController.h needs the complete popup type
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
 #include "game/selling/Truck.h"
@@ -15,7 +14,9 @@
 
 namespace game {
 
-void Depot::Remap(const engine::CloneMap& map) { map(SpawnPoint, TruckTemplate, AmountText, UpgradeAvailableImage, m_trucksPool); }
+void Depot::Remap(const engine::CloneMap& map) {
+    map(SpawnPoint, TruckTemplate, AmountText, UpgradeAvailableImage, m_trucksPool);
+}
 
 engine::Ref<Depot> Depot::m_instance;
 
@@ -25,7 +26,9 @@ Depot* Depot::Instance() {
     return m_instance.Get();
 }
 
-void Depot::ResetStatics() { m_instance.Reset(); }
+void Depot::ResetStatics() {
+    m_instance.Reset();
+}
 
 // --- formulas -------------------------------------------------------------------
 
@@ -34,7 +37,8 @@ double Depot::GetNextLevelUpgradePrice(int level) const {
 }
 
 double Depot::GetCapacity(int level) const {
-    const float capacity = static_cast<float>(100 + 30 * level) + std::pow(1.077f, static_cast<float>(level)) * 15.0f;
+    const float capacity =
+        static_cast<float>(100 + 30 * level) + std::pow(1.077f, static_cast<float>(level)) * 15.0f;
     return static_cast<double>(capacity);
 }
 
@@ -44,11 +48,17 @@ double Depot::GetPricePerOneEgg() const {
     return superEggs * 0.03 + 1;
 }
 
-float Depot::GetSpawnsPerSecond() const { return static_cast<float>(Level) * 0.0005f + 0.05f; }
+float Depot::GetSpawnsPerSecond() const {
+    return static_cast<float>(Level) * 0.0005f + 0.05f;
+}
 
-float Depot::GetTruckDelay() const { return 1.0f / (SpeedMultiplier * GetSpawnsPerSecond()); }
+float Depot::GetTruckDelay() const {
+    return 1.0f / (SpeedMultiplier * GetSpawnsPerSecond());
+}
 
-float Depot::GetTruckSpeed() const { return SpeedMultiplier * (static_cast<float>(Level) * 0.01f + 1.0f); }
+float Depot::GetTruckSpeed() const {
+    return SpeedMultiplier * (static_cast<float>(Level) * 0.01f + 1.0f);
+}
 
 // --- lifecycle ------------------------------------------------------------------
 
@@ -103,7 +113,9 @@ void Depot::OnGameReset() {
     UpdateAmountText();
 }
 
-void Depot::OnMoneyAmountChanged(double) { UpdateUpgradeArrow(); }
+void Depot::OnMoneyAmountChanged(double) {
+    UpdateUpgradeArrow();
+}
 
 // --- eggs and trucks ------------------------------------------------------------
 
@@ -153,7 +165,8 @@ void Depot::UpdateAmountText() {
 void Depot::UpdateUpgradeArrow() {
     if (!UpgradeAvailableImage) return;
     GameController* gc = GameController::Instance();
-    UpgradeAvailableImage->GetGameObject().SetActive(gc && gc->MoneyAmount() >= GetNextLevelUpgradePrice(Level));
+    UpgradeAvailableImage->GetGameObject().SetActive(gc &&
+                                                     gc->MoneyAmount() >= GetNextLevelUpgradePrice(Level));
 }
 
 } // namespace game

@@ -13,7 +13,8 @@ void AutoClickOnHold::Start() {
         return;
     }
     engine::PointerEvents& events = engine::PointerEvents::On(m_btn->GetGameObject());
-    Subscriptions() += events.PointerDown.Subscribe([this](const engine::PointerEventData&) { m_down = true; });
+    Subscriptions() +=
+        events.PointerDown.Subscribe([this](const engine::PointerEventData&) { m_down = true; });
     Subscriptions() += events.PointerUp.Subscribe([this](const engine::PointerEventData&) {
         m_holdTimeout = 0;
         m_repeatTimeout = 0;

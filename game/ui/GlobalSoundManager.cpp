@@ -34,7 +34,8 @@ void GlobalSoundManager::PlaySound(const engine::AudioClip& sound, float volume,
             break;
         }
     if (!source) {
-        engine::GameObject& go = manager->GetScene().CreateObject("AudioSource:" + sound.name, &manager->GetTransform());
+        engine::GameObject& go =
+            manager->GetScene().CreateObject("AudioSource:" + sound.name, &manager->GetTransform());
         source = &go.AddComponent<engine::AudioSource>();
         source->SetClip(&sound);
         source->SetPlayOnAwake(false);

@@ -51,7 +51,9 @@ void IncomeTextAnimation::Awake() {
     if (engine::RectTransform* rect = uiText ? GetComponent<engine::RectTransform>() : nullptr) {
         // An interface element's local position is its anchored position.
         engine::Ref<engine::RectTransform> r(rect);
-        getPosition = [r] { return r ? engine::Vec3{r->anchoredPosition.x, r->anchoredPosition.y, 0} : engine::Vec3{}; };
+        getPosition = [r] {
+            return r ? engine::Vec3{r->anchoredPosition.x, r->anchoredPosition.y, 0} : engine::Vec3{};
+        };
         setPosition = [r](engine::Vec3 p) {
             if (r) r->anchoredPosition = {p.x, p.y};
         };
@@ -69,8 +71,8 @@ void IncomeTextAnimation::Awake() {
     auto fadeIn = std::make_unique<engine::FloatTween>(getAlpha, setAlpha, builtAlpha, m_fadeIn);
     fadeIn->From(0);
     m_sequence->Insert(0, std::move(fadeIn));
-    auto rise = std::make_unique<engine::RelativeMoveTween>(getPosition, setPosition, engine::Vec3{0, m_rise, 0},
-                                                            m_riseDuration);
+    auto rise = std::make_unique<engine::RelativeMoveTween>(getPosition, setPosition,
+                                                            engine::Vec3{0, m_rise, 0}, m_riseDuration);
     rise->SetEase(engine::Ease::OutCubic);
     m_sequence->Insert(0, std::move(rise));
     m_sequence->Insert(0.65f, std::make_unique<engine::FloatTween>(getAlpha, setAlpha, 0.0f, 0.3f));

@@ -6,7 +6,6 @@
 #include "engine/scene/Scene.h"
 #include "game/core/BigNumbers.h"
 #include "game/core/GameController.h"
-#include "game/ui/OfflineIncomePopup.h" // GameController.h needs the complete popup type
 #include "game/selling/Depot.h"
 #include "game/services/Ad2XIncome.h"
 

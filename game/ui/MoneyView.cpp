@@ -3,7 +3,6 @@
 #include "engine/log/Log.h"
 #include "game/core/BigNumbers.h"
 #include "game/core/GameController.h"
-#include "game/ui/OfflineIncomePopup.h" // GameController.h needs the complete popup type
 
 namespace game {
 
@@ -15,7 +14,9 @@ void MoneyView::Start() {
     UpdateText();
 }
 
-void MoneyView::MoneyAmountChanged(double) { UpdateText(); }
+void MoneyView::MoneyAmountChanged(double) {
+    UpdateText();
+}
 
 void MoneyView::UpdateText() {
     GameController* gc = m_gameController.Get();

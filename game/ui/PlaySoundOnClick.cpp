@@ -22,7 +22,9 @@ void PlaySoundOnClick::OnEnable() {
     if (m_isButton && m_button) m_buttonClick = m_button->OnClick.Subscribe([this] { PlaySound(); });
 }
 
-void PlaySoundOnClick::OnDisable() { m_buttonClick.Dispose(); }
+void PlaySoundOnClick::OnDisable() {
+    m_buttonClick.Dispose();
+}
 
 void PlaySoundOnClick::OnPointerUp(const engine::PointerEventData&) {
     // Buttons sound on their click event; toggles and sprite buttons here.

@@ -88,7 +88,8 @@ TEST_F(ChickenTest, AnUpgradeDuringAFillSpeedsItUpFromTheNextFrame) {
     world.Frame();
     EXPECT_NEAR(chicken.FillProgress() - before, kFrame * floor->GetFillSpeed(), 1e-6f);
     world.controller->SetMoneyAmount(1e12);
-    for (int i = 0; i < 99; ++i) floor->Upgrade();
+    for (int i = 0; i < 99; ++i)
+        floor->Upgrade();
     ASSERT_EQ(floor->Level, 100);
     before = chicken.FillProgress();
     world.Frame();
@@ -158,7 +159,8 @@ TEST_F(ChickenTest, ANewChickenWaitsUpToFiveSecondsOfRealTimeWhateverTheTimeScal
     ASSERT_EQ(f.Chickens.size(), 11u);
     world.GetEngine().GetTime().SetTimeScale(0);
     world.Advance(5.1f);
-    for (const auto& c : f.Chickens) EXPECT_TRUE(c->Agent().HasDestination()) << "every chicken has set off";
+    for (const auto& c : f.Chickens)
+        EXPECT_TRUE(c->Agent().HasDestination()) << "every chicken has set off";
     world.GetEngine().GetTime().SetTimeScale(1);
 }
 
@@ -170,12 +172,14 @@ TEST_F(ChickenTest, ChickensWalkToTheHatcheryFillAndComeBack) {
     world.Advance(40);
     // Eggs booked: still in the depot or on the trucks (there is no wall to sell them).
     double booked = world.depot->Amount;
-    for (const auto& truck : world.depot->Trucks()) booked += truck->Amount;
+    for (const auto& truck : world.depot->Trucks())
+        booked += truck->Amount;
     // Each finished trip of a level-100 chicken books 100 × 3 eggs.
     const double trips = booked / f.GetAmountPerOne();
     EXPECT_GE(trips, 11);
     EXPECT_EQ(trips, std::floor(trips));
-    for (const auto& c : f.Chickens) EXPECT_NEAR(c->GetTransform().Position().y, 0.1f, 1e-5f) << "on the surface";
+    for (const auto& c : f.Chickens)
+        EXPECT_NEAR(c->GetTransform().Position().y, 0.1f, 1e-5f) << "on the surface";
 }
 
 } // namespace

@@ -99,7 +99,8 @@ TEST_F(DepotTest, UpgradeAtExactlyThePriceSucceeds) {
     EXPECT_EQ(depot->Level, 0) << "too little money does nothing";
     EXPECT_FALSE(depot->UpgradeAvailableImage->GetGameObject().ActiveSelf());
     world.controller->SetMoneyAmount(1.1);
-    EXPECT_TRUE(depot->UpgradeAvailableImage->GetGameObject().ActiveSelf()) << "the marker shows at the price";
+    EXPECT_TRUE(depot->UpgradeAvailableImage->GetGameObject().ActiveSelf())
+        << "the marker shows at the price";
     depot->Upgrade();
     EXPECT_EQ(depot->Level, 1);
     EXPECT_EQ(world.controller->MoneyAmount(), 0);
@@ -131,7 +132,8 @@ TEST_F(DepotTest, ATruckLeavingTheWallIsSoldAndReturnsToThePool) {
 
     // The next load reuses the parked truck from the spawn point, with only its new load.
     depot->AddEggs(7);
-    for (int i = 0; i < 100 && ActiveTrucks() == 0; ++i) world.Frame(kQuarter);
+    for (int i = 0; i < 100 && ActiveTrucks() == 0; ++i)
+        world.Frame(kQuarter);
     ASSERT_EQ(depot->Trucks().size(), 1u);
     EXPECT_EQ(ActiveTrucks(), 1);
     EXPECT_EQ(depot->Trucks()[0]->Amount, 7);
@@ -147,7 +149,7 @@ TEST_F(DepotTest, AColliderWithAnotherTagSellsNothing) {
     world.Start();
     int sales = 0;
     auto sub = world.controller->OnEggsSold.Subscribe([&](double) { ++sales; });
-    world.Frames(3); // frames shorter than a physics step
+    world.Frames(3);                             // frames shorter than a physics step
     crate.GetTransform().SetPosition({6, 0, 0}); // out of the wall
     world.Frames(3);
     EXPECT_EQ(sales, 0);
@@ -162,7 +164,8 @@ TEST_F(DepotTest, ResetParksTrucksUnsoldAndEmptiesTheDepot) {
     ASSERT_EQ(depot->Level, 3);
     int sales = 0;
     auto sub = world.controller->OnEggsSold.Subscribe([&](double) { ++sales; });
-    while (depot->Trucks().empty()) world.Frame(kQuarter);
+    while (depot->Trucks().empty())
+        world.Frame(kQuarter);
     ASSERT_EQ(ActiveTrucks(), 1);
     world.controller->Reset();
     EXPECT_EQ(ActiveTrucks(), 0);

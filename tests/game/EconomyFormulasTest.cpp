@@ -15,7 +15,9 @@ using game::Floor;
 using game::PlayerLevel;
 
 // A value computed in single precision and widened survives a round trip through float.
-bool IsSinglePrecision(double v) { return static_cast<double>(static_cast<float>(v)) == v; }
+bool IsSinglePrecision(double v) {
+    return static_cast<double>(static_cast<float>(v)) == v;
+}
 
 Floor MakeFloor(int32_t stage, int32_t level) {
     Floor f;
@@ -27,9 +29,11 @@ Floor MakeFloor(int32_t stage, int32_t level) {
 TEST(FloorFormulas, ChickensPerLevel) {
     const struct {
         int level, chickens;
-    } cases[] = {{1, 1}, {9, 1}, {10, 2}, {19, 2}, {25, 3}, {99, 10}, {100, 11}, {290, 30}, {299, 30}, {300, 31}};
+    } cases[] = {{1, 1},   {9, 1},    {10, 2},   {19, 2},   {25, 3},
+                 {99, 10}, {100, 11}, {290, 30}, {299, 30}, {300, 31}};
     Floor f;
-    for (const auto& c : cases) EXPECT_EQ(f.GetChickensAmountForLevel(c.level), c.chickens) << "level " << c.level;
+    for (const auto& c : cases)
+        EXPECT_EQ(f.GetChickensAmountForLevel(c.level), c.chickens) << "level " << c.level;
 }
 
 TEST(FloorFormulas, ChickenAndFillSpeedsAreSinglePrecision) {
@@ -52,17 +56,42 @@ TEST(FloorFormulas, EggsPerTripFollowTheMultiplierTable) {
         double p0, multiplier;
     } cases[] = {
         // stage 1: 1 → 3 at 100 → 30 at 150 → 450 at 250 → 11250 at 300
-        {1, 1, 1, 1}, {1, 99, 1, 1}, {1, 100, 1, 3}, {1, 149, 1, 3}, {1, 150, 1, 30}, {1, 249, 1, 30},
-        {1, 250, 1, 450}, {1, 299, 1, 450}, {1, 300, 1, 11250},
+        {1, 1, 1, 1},
+        {1, 99, 1, 1},
+        {1, 100, 1, 3},
+        {1, 149, 1, 3},
+        {1, 150, 1, 30},
+        {1, 249, 1, 30},
+        {1, 250, 1, 450},
+        {1, 299, 1, 450},
+        {1, 300, 1, 11250},
         // stage 2: 1, 4 at 50, 20 at 100, 160 at 150, 2400 from 250 to 300
-        {2, 1, 52, 1}, {2, 49, 52, 1}, {2, 50, 52, 4}, {2, 99, 52, 4}, {2, 100, 52, 20}, {2, 150, 52, 160},
-        {2, 249, 52, 160}, {2, 250, 52, 2400}, {2, 300, 52, 2400},
+        {2, 1, 52, 1},
+        {2, 49, 52, 1},
+        {2, 50, 52, 4},
+        {2, 99, 52, 4},
+        {2, 100, 52, 20},
+        {2, 150, 52, 160},
+        {2, 249, 52, 160},
+        {2, 250, 52, 2400},
+        {2, 300, 52, 2400},
         // stage 3: 1, 4, 32, 192, 2112
-        {3, 1, 208, 1}, {3, 50, 208, 4}, {3, 100, 208, 32}, {3, 150, 208, 192}, {3, 250, 208, 2112},
+        {3, 1, 208, 1},
+        {3, 50, 208, 4},
+        {3, 100, 208, 32},
+        {3, 150, 208, 192},
+        {3, 250, 208, 2112},
         {3, 300, 208, 2112},
         // any other stage: 1, 2, 4, 16, 32, 96 at 300
-        {4, 1, 832, 1}, {4, 50, 832, 2}, {4, 100, 832, 4}, {4, 150, 832, 16}, {4, 249, 832, 16},
-        {4, 250, 832, 32}, {4, 299, 832, 32}, {4, 300, 832, 96}, {5, 300, 3328, 96},
+        {4, 1, 832, 1},
+        {4, 50, 832, 2},
+        {4, 100, 832, 4},
+        {4, 150, 832, 16},
+        {4, 249, 832, 16},
+        {4, 250, 832, 32},
+        {4, 299, 832, 32},
+        {4, 300, 832, 96},
+        {5, 300, 3328, 96},
     };
     for (const auto& c : cases) {
         Floor f = MakeFloor(c.stage, c.level);
@@ -77,9 +106,11 @@ TEST(FloorFormulas, FloorPricesAreSinglePrecisionPowersOfTwelve) {
         int stage;
         double price;
     } cases[] = {{1, 4}, {2, 60}, {3, 720}, {4, 8640}, {5, 103680}};
-    for (const auto& c : cases) EXPECT_EQ(Floor::GetPrice(c.stage), c.price) << "stage " << c.stage;
+    for (const auto& c : cases)
+        EXPECT_EQ(Floor::GetPrice(c.stage), c.price) << "stage " << c.stage;
     // Deeper stages keep the single-precision power and product.
-    for (int stage = 6; stage <= 20; ++stage) EXPECT_TRUE(IsSinglePrecision(Floor::GetPrice(stage))) << stage;
+    for (int stage = 6; stage <= 20; ++stage)
+        EXPECT_TRUE(IsSinglePrecision(Floor::GetPrice(stage))) << stage;
 }
 
 // The level price is GetPrice(S) × R^level with R and the power in single precision.
@@ -91,7 +122,8 @@ TEST(FloorFormulas, LevelUpgradePriceUsesTheStagesSinglePrecisionRate) {
     for (const auto& c : cases) {
         Floor f = MakeFloor(c.stage, 1);
         for (int level : {1, 2, 10, 57, 299}) {
-            const double expected = Floor::GetPrice(c.stage) * static_cast<double>(std::pow(c.rate, static_cast<float>(level)));
+            const double expected =
+                Floor::GetPrice(c.stage) * static_cast<double>(std::pow(c.rate, static_cast<float>(level)));
             EXPECT_EQ(f.GetLevelUpgradePrice(level), expected) << "stage " << c.stage << " level " << level;
         }
     }
@@ -134,7 +166,8 @@ TEST(DepotFormulas, UpgradePriceIsDoublePrecision) {
     const struct {
         int level;
         double price, tolerance;
-    } cases[] = {{0, 1.1, 0}, {1, 16.21, 1e-12}, {2, 31.331, 1e-12}, {10, 152.853, 5e-4}, {100, 16658.67, 5e-3}};
+    } cases[] = {
+        {0, 1.1, 0}, {1, 16.21, 1e-12}, {2, 31.331, 1e-12}, {10, 152.853, 5e-4}, {100, 16658.67, 5e-3}};
     for (const auto& c : cases)
         EXPECT_NEAR(depot.GetNextLevelUpgradePrice(c.level), c.price, c.tolerance) << "level " << c.level;
     EXPECT_EQ(depot.GetNextLevelUpgradePrice(0), 1.1);
@@ -180,7 +213,8 @@ TEST(PlayerLevelFormulas, ThresholdsWithoutClaimableSuperEggs) {
                  {5, 104.8576, 1e-11},
                  {10, 1649.2674, 5e-5},
                  {20, 302231.45, 5e-3}};
-    for (const auto& c : cases) EXPECT_NEAR(player.GetAmountForLevel(c.level), c.amount, c.tolerance) << c.level;
+    for (const auto& c : cases)
+        EXPECT_NEAR(player.GetAmountForLevel(c.level), c.amount, c.tolerance) << c.level;
     EXPECT_EQ(player.GetAmountForLevel(4), 9 * std::pow(1.6, 4));
 }
 
@@ -189,10 +223,12 @@ TEST(PlayerLevelFormulas, ClaimableSuperEggsRaiseThresholdsFromLevelFour) {
     game::PlayerLevel& player = world.AddPlayerLevel();
     world.Start();
     double plain[21];
-    for (int level = 1; level <= 20; ++level) plain[level] = player.GetAmountForLevel(level);
+    for (int level = 1; level <= 20; ++level)
+        plain[level] = player.GetAmountForLevel(level);
     world.controller->LifetimeEarnings = 4.45e14;
     ASSERT_EQ(world.controller->SuperEggsAvailable(), 100);
-    for (int level = 1; level <= 3; ++level) EXPECT_EQ(player.GetAmountForLevel(level), plain[level]) << level;
+    for (int level = 1; level <= 3; ++level)
+        EXPECT_EQ(player.GetAmountForLevel(level), plain[level]) << level;
     // The factor uses the single-precision 0.03 widened: 100 × 0.029999999329447746 + 1.
     for (int level = 4; level <= 20; ++level)
         EXPECT_EQ(player.GetAmountForLevel(level), plain[level] * 3.9999999329447746) << level;

@@ -115,7 +115,8 @@ TEST_F(FloorManagerTest, ThreeRewardedVideosBringAFreeFloor) {
 TEST_F(FloorManagerTest, FloorsAreSavedAndLoadedWithTheirLevels) {
     world.Store().SetInt("floors_amount", 3);
     const int32_t levels[] = {40, 12, 1};
-    for (int i = 0; i < 3; ++i) world.Store().SetInt("floor_" + std::to_string(i + 1), levels[i]);
+    for (int i = 0; i < 3; ++i)
+        world.Store().SetInt("floor_" + std::to_string(i + 1), levels[i]);
     world.AddProduction();
     world.Start();
     game::FloorManager& m = *world.manager;
@@ -129,7 +130,8 @@ TEST_F(FloorManagerTest, FloorsAreSavedAndLoadedWithTheirLevels) {
         EXPECT_TRUE(f.Chickens.empty());
     }
     world.Frames(2);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(world.FloorAt(static_cast<size_t>(i)).Chickens.size(), chickens[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(world.FloorAt(static_cast<size_t>(i)).Chickens.size(), chickens[i]);
 
     world.controller->SetMoneyAmount(1e9);
     world.FloorAt(1).Upgrade();
@@ -170,7 +172,8 @@ TEST_F(FloorManagerTest, ResetLeavesOneFloorAndKeepsTheDepth) {
     ASSERT_EQ(m.BuyNewFloorPrice->Text(), "$8,640");
     std::vector<engine::Ref<game::Floor>> old(m.Floors.begin(), m.Floors.end());
     world.controller->Reset();
-    for (const auto& f : old) EXPECT_FALSE(f) << "old floors are removed at once";
+    for (const auto& f : old)
+        EXPECT_FALSE(f) << "old floors are removed at once";
     ASSERT_EQ(m.Floors.size(), 1u);
     EXPECT_EQ(world.FloorAt(0).Stage, 1);
     EXPECT_EQ(world.FloorAt(0).Level, 1);

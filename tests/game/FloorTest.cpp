@@ -14,7 +14,8 @@ using prodtest::World;
 class FloorTest : public ::testing::Test {
 protected:
     // Loads a single floor at level; returns it after the frame that gives it its chickens.
-    game::Floor& StartWithFloorAt(int32_t level, const std::vector<int32_t>& hatcheries = {1}, float dt = prodtest::kFrame) {
+    game::Floor& StartWithFloorAt(int32_t level, const std::vector<int32_t>& hatcheries = {1},
+                                  float dt = prodtest::kFrame) {
         world.AddProduction(hatcheries);
         world.Store().SetInt("floor_1", level);
         world.Start(dt);
@@ -161,7 +162,8 @@ TEST_F(FloorTest, TripsBookEggsAndReleaseParticlesOneEvery012Seconds) {
     constexpr float dt = 0.06f;
     game::Floor& floor = StartWithFloorAt(1, {1}, dt);
     game::Depot& depot = *world.depot;
-    for (int i = 0; i < 3; ++i) floor.ChickenDone(); // three trips in one frame
+    for (int i = 0; i < 3; ++i)
+        floor.ChickenDone(); // three trips in one frame
     EXPECT_EQ(floor.ParticlesToEmit(), 9);
     EXPECT_EQ(depot.Amount, 3);
     EXPECT_EQ(depot.AmountText->Text(), "3");
@@ -198,7 +200,8 @@ TEST_F(FloorTest, TripsBookEggsAndReleaseParticlesOneEvery012Seconds) {
 
     // The labels hid themselves; the next trip reuses the first of them.
     world.Advance(1, dt);
-    for (const auto& label : floor.IncomeTextPool()) EXPECT_FALSE(label->GetGameObject().ActiveSelf());
+    for (const auto& label : floor.IncomeTextPool())
+        EXPECT_FALSE(label->GetGameObject().ActiveSelf());
     floor.ChickenDone();
     EXPECT_EQ(floor.IncomeTextPool().size(), 3u);
     EXPECT_TRUE(floor.IncomeTextPool()[0]->GetGameObject().ActiveSelf());

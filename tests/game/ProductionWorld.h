@@ -23,7 +23,6 @@
 #include "game/selling/PlayerLevel.h"
 #include "game/selling/Truck.h"
 #include "game/ui/IncomeTextAnimation.h"
-#include "game/ui/OfflineIncomePopup.h"
 #include "game/ui/SpriteButton.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sdk/analytics/RecordingAnalytics.h"
@@ -64,7 +63,8 @@ public:
     }
     void Frame(float dt = kFrame) { platform.Frame(dt); }
     void Frames(int n, float dt = kFrame) {
-        for (int i = 0; i < n; ++i) Frame(dt);
+        for (int i = 0; i < n; ++i)
+            Frame(dt);
     }
     void Advance(float seconds, float dt = kFrame) { platform.Advance(seconds, dt); }
 
@@ -167,7 +167,8 @@ public:
 
     // The floor manager with its buttons, labels, placeholder, the floor template and the
     // hatchery templates of the given thresholds (in that list order).
-    game::FloorManager& AddFloorManager(const std::vector<int32_t>& hatcheryLevels = {1}, bool walkable = true) {
+    game::FloorManager& AddFloorManager(const std::vector<int32_t>& hatcheryLevels = {1},
+                                        bool walkable = true) {
         engine::GameObject& go = Object("FloorManager");
         manager = &go.AddComponent<game::FloorManager>();
         engine::Transform* t = &go.GetTransform();
@@ -182,7 +183,8 @@ public:
         manager->BuyNewFloorPrice = Child(&buy.GetTransform(), "Price").AddComponent<engine::TextMesh>();
         manager->EmptyFloor = Child(t, "EmptyFloor").GetTransform();
         manager->FloorTemplate = AddFloorTemplate(walkable);
-        for (int32_t level : hatcheryLevels) manager->Hatcheries.emplace_back(AddHatcheryTemplate(level));
+        for (int32_t level : hatcheryLevels)
+            manager->Hatcheries.emplace_back(AddHatcheryTemplate(level));
         return *manager;
     }
 

@@ -1,9 +1,9 @@
 // The tap on the ground, through the real input path: a top-down camera, a ground
 // collider, chickens at chosen distances from the tapped point, and the sound manager.
+#include "game/production/TouchSpeedup.h"
 #include "ProductionWorld.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/render/Camera.h"
-#include "game/production/TouchSpeedup.h"
 #include "game/ui/GlobalSoundManager.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,9 @@ protected:
         world.platform.Tap({kCentre.x + x * kPixelsPerUnit, kCentre.y + z * kPixelsPerUnit});
         world.Frame();
     }
-    int SoundsPlayed() { return static_cast<engine::SilentAudioDevice&>(world.GetEngine().Audio()).PlayedCount(); }
+    int SoundsPlayed() {
+        return static_cast<engine::SilentAudioDevice&>(world.GetEngine().Audio()).PlayedCount();
+    }
 
     World world;
     engine::AudioClip cluck; // no samples: it has finished as soon as it started

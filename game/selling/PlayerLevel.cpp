@@ -1,0 +1,108 @@
+#include "game/selling/PlayerLevel.h"
+
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "game/core/GameController.h"
+#include "game/core/Prefs.h"
+#include "game/core/SaveKeys.h"
+#include "game/production/FloorManager.h"
+#include "game/selling/Depot.h"
+
+#include <cmath>
+#include <string>
+
+namespace game {
+
+engine::Ref<PlayerLevel> PlayerLevel::m_instance;
+
+PlayerLevel* PlayerLevel::Instance() {
+    if (!m_instance)
+        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<PlayerLevel>();
+    return m_instance.Get();
+}
+
+void PlayerLevel::ResetStatics() {
+    m_instance.Reset();
+}
+
+double PlayerLevel::GetAmountForLevel(int level) const {
+    if (level == 1) return 0;
+    if (level == 2) return 3;
+    if (level == 3) return 10;
+    GameController* gc = GameController::Instance();
+    const double claimable = gc ? gc->SuperEggsAvailable() : 0.0;
+    // The factor is the single-precision 0.03, widened: the thresholds were tuned with it.
+    return (static_cast<double>(level + 5) * std::pow(1.6, level)) *
+           (claimable * static_cast<double>(0.03f) + 1);
+}
+
+double PlayerLevel::GetLevelUpReward() const {
+    FloorManager* floors = FloorManager::Instance();
+    Depot* depot = Depot::Instance();
+    const double perSecond = floors ? floors->TotalHoneyPerSecond() : 0.0;
+    const double price = depot ? depot->GetPricePerOneEgg() : 1.0;
+    return perSecond * price * static_cast<double>(CurrentLevel + 10) + 10;
+}
+
+void PlayerLevel::DoLevelup() {
+    CurrentLevel += 1;
+    UpdateLevelText();
+    UpdateView();
+    if (OnPlayerLevelUp.HasSubscribers()) OnPlayerLevelUp.Raise(CurrentLevel);
+}
+
+void PlayerLevel::Awake() {
+    if (GameController* gc = GameController::Instance()) {
+        Subscriptions() += gc->OnEggsSold.Subscribe([this](double amount) { OnSold(amount); });
+        Subscriptions() += gc->OnGameSave.Subscribe([this] { OnGameSave(); });
+        Subscriptions() += gc->OnGameReset.Subscribe([this] { OnGameReset(); });
+    }
+}
+
+void PlayerLevel::Start() {
+    OnGameLoad();
+    UpdateView();
+    UpdateLevelText();
+}
+
+void PlayerLevel::UpdateView() {
+    const double next = NextLevelAmount();
+    const bool due = TotalSoldAmount >= next;
+    // Eggs sold beyond the threshold are dropped.
+    if (due) TotalSoldAmount = next;
+    if (LevelupButton) LevelupButton->SetInteractable(due);
+    if (LevelUpRays) LevelUpRays->GetGameObject().SetActive(due);
+    const double current = CurrentLevelAmount();
+    if (Progress) Progress->SetFillAmount(static_cast<float>((TotalSoldAmount - current) / (next - current)));
+}
+
+void PlayerLevel::UpdateLevelText() {
+    if (LevelText) LevelText->SetText(engine::Format("Level {0}", std::to_string(CurrentLevel)));
+}
+
+void PlayerLevel::OnSold(double amount) {
+    TotalSoldAmount += amount;
+    UpdateView();
+}
+
+void PlayerLevel::OnGameLoad() {
+    engine::PreferencesStore& prefs = Prefs();
+    CurrentLevel = prefs.GetInt(keys::PlayerLevel, 1);
+    TotalSoldAmount = prefs.GetDouble(keys::PlayerTotalSold, 0);
+}
+
+void PlayerLevel::OnGameSave() {
+    engine::PreferencesStore& prefs = Prefs();
+    prefs.SetInt(keys::PlayerLevel, CurrentLevel);
+    prefs.SetDouble(keys::PlayerTotalSold, TotalSoldAmount);
+}
+
+void PlayerLevel::OnGameReset() {
+    CurrentLevel = 1;
+    TotalSoldAmount = 0;
+    UpdateLevelText();
+    UpdateView();
+}
+
+} // namespace game
