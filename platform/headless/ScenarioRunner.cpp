@@ -370,7 +370,12 @@ struct ScenarioRunner::Impl {
         j.End(']');
         j.Key("labels").Begin('[');
         const engine::DrawList& list = platform->Draw();
-        for (const auto& t : list.VisibleTexts()) j.Value(t.text);
+        std::string previous;
+        for (const auto& t : list.VisibleTexts()) {
+            if (t.text == previous) continue; // a text's shadow or outline is drawn as a copy
+            j.Value(t.text);
+            previous = t.text;
+        }
         j.End(']');
         j.Key("store").Begin('{');
         platform->Store().ForEach([&](std::string_view key, const auto& value) {
@@ -501,7 +506,12 @@ ScenarioRunner::Result ScenarioRunner::Run(const std::string& script) {
     bool started = false;
     while (std::getline(in, line)) {
         ++number;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        // A comment starts with '#' at the start of a line or after a space ("Floor#2" is a name).
+        for (size_t i = 0; i < line.size(); ++i)
+            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+                line.resize(i);
+                break;
+            }
         auto words = Split(line);
         if (words.empty()) continue;
         Command c{number, words[0], {words.begin() + 1, words.end()}};

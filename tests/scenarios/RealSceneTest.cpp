@@ -1,0 +1,126 @@
+// The game's wiring, checked in the real scene through the scenario runner: what the
+// floors, the depot, the buttons and the popups do together.
+#include "platform/headless/ScenarioRunner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> Play(const std::string& script) {
+    platform::ScenarioRunner runner;
+    auto result = runner.Run(script);
+    EXPECT_TRUE(result.ok) << result.error;
+    std::vector<json> dumps;
+    for (const auto& d : result.dumps) dumps.push_back(json::parse(d));
+    return dumps;
+}
+
+const json* Control(const json& dump, const std::string& name) {
+    for (const auto& c : dump["controls"])
+        if (c["name"] == name) return &c;
+    return nullptr;
+}
+
+bool HasLabel(const json& dump, const std::string& text) {
+    for (const auto& l : dump["labels"])
+        if (l == text) return true;
+    return false;
+}
+
+TEST(RealScene, AChickenTripEndsInASale) {
+    std::string script = "start\n";
+    for (int i = 0; i < 40; ++i) script += "advance 10\ndump\n";
+    auto dumps = Play(script);
+    const json* firstSale = nullptr;
+    for (const auto& d : dumps)
+        if (d["eggsSold"].get<double>() > 0) {
+            firstSale = &d;
+            break;
+        }
+    ASSERT_TRUE(firstSale) << "a trip reaches the market within 400 s";
+    EXPECT_DOUBLE_EQ((*firstSale)["balance"].get<double>(), (*firstSale)["eggsSold"].get<double>() * 1.0);
+    EXPECT_GT((*firstSale)["playerLevel"]["total"].get<double>(), 0);
+}
+
+TEST(RealScene, BuyingAFloorWithMoneyAndWithThreeVideos) {
+    // With money: the buy button shows from player level 5, once the floor offer is re-evaluated.
+    auto bought = Play("set double money 100\nset int PLayerLevel 5\nstart\nadvance 1\nads rewarded load\nadvance 0.1\n"
+                       "dump before\nclick BuyNewFloorButton\nadvance 0.1\ndump after\n");
+    ASSERT_EQ(bought.size(), 2u);
+    EXPECT_EQ(bought[0]["floors"].size(), 1u);
+    EXPECT_TRUE(HasLabel(bought[0], "$60"));
+    EXPECT_EQ(bought[1]["floors"].size(), 2u);
+    EXPECT_DOUBLE_EQ(bought[1]["balance"].get<double>(), 40);
+    EXPECT_EQ(bought[1]["floors"][1]["stage"], 2);
+    EXPECT_EQ(bought[1]["floors"][1]["level"], 1);
+
+    // With videos: the watch button shows two levels early, three rewards give the floor.
+    std::string script = "set int PLayerLevel 3\nstart\nadvance 1\n";
+    for (int i = 0; i < 3; ++i) script += "ads rewarded load\nadvance 0.1\nclick WatchVideoButton\nads rewarded watch\nadvance 0.1\n";
+    script += "ads rewarded load\nadvance 0.1\ndump\n";
+    auto free = Play(script);
+    ASSERT_EQ(free.size(), 1u);
+    EXPECT_EQ(free[0]["floors"].size(), 2u);
+    EXPECT_DOUBLE_EQ(free[0]["balance"].get<double>(), 0);
+    // The next floor needs level 10: at level 3 the offer is gone.
+    EXPECT_FALSE((*Control(free[0], "WatchVideoButton"))["shown"].get<bool>());
+}
+
+TEST(RealScene, ThreeFloorsSurviveARestart) {
+    auto dumps = Play("set int floors_amount 3\nset int floor_1 40\nset int floor_2 12\nset int floor_3 1\nstart\n"
+                      "advance 2\ndump before\nrestart\nadvance 2\ndump after\n");
+    ASSERT_EQ(dumps.size(), 2u);
+    for (const auto& d : dumps) {
+        ASSERT_EQ(d["floors"].size(), 3u);
+        EXPECT_EQ(d["floors"][0]["level"], 40);
+        EXPECT_EQ(d["floors"][1]["level"], 12);
+        EXPECT_EQ(d["floors"][2]["level"], 1);
+        EXPECT_EQ(d["floors"][0]["chickens"], 5); // chickens come on the frame after the first
+        EXPECT_EQ(d["floors"][1]["stage"], 2);
+    }
+}
+
+TEST(RealScene, FloorUpgradesThroughThePopupChangeTheHatcheryAndStopAt300) {
+    auto hatchery = Play("set int floor_1 49\nset double money 1000000\nstart\nadvance 1\n"
+                         "click Floor#1/UpgradeButton\nadvance 0.5\nclick FloorUpgradeButton\nadvance 0.1\ndump\n");
+    ASSERT_EQ(hatchery.size(), 1u);
+    EXPECT_EQ(hatchery[0]["floors"][0]["level"], 50);
+    EXPECT_EQ(hatchery[0]["floors"][0]["hatchery"], 50);
+    EXPECT_EQ(hatchery[0]["popup"], "UpgradeFloorPopup");
+
+    auto top = Play("set int floor_1 299\nset double money 1e12\nstart\nadvance 1\n"
+                    "click Floor#1/UpgradeButton\nadvance 0.5\nclick FloorUpgradeButton\nadvance 0.1\ndump\n");
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]["floors"][0]["level"], 300);
+    EXPECT_EQ(top[0]["floors"][0]["hatchery"], 300);
+    EXPECT_EQ(top[0]["popup"], "");
+    const json* button = Control(top[0], "UpgradeButton");
+    ASSERT_TRUE(button);
+    EXPECT_FALSE((*button)["shown"].get<bool>());
+}
+
+TEST(RealScene, TheDepotSendsTrucksEveryTwentySeconds) {
+    auto dumps = Play("set double HoneyInPipe 250\nstart\nadvance 19.5\ndump\nadvance 1\ndump\nadvance 20\ndump\n");
+    ASSERT_EQ(dumps.size(), 3u);
+    EXPECT_TRUE(dumps[0]["depot"]["loads"].empty());
+    ASSERT_EQ(dumps[1]["depot"]["loads"].size(), 1u);
+    EXPECT_DOUBLE_EQ(dumps[1]["depot"]["loads"][0].get<double>(), 115);
+    EXPECT_GE(dumps[2]["depot"]["loads"].size() + (dumps[2]["eggsSold"].get<double>() > 0 ? 1u : 0u), 2u);
+}
+
+TEST(RealScene, TheLevelUpIsHeldUntilCollected) {
+    auto dumps = Play("set double PlayerTotalSold 2.5\nset double HoneyInPipe 10\nstart\nadvance 50\ndump held\n"
+                      "click LevelupButton\nadvance 0.5\nclick LevelUpCollectButton\nadvance 0.1\ndump collected\n");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_DOUBLE_EQ(dumps[0]["playerLevel"]["total"].get<double>(), 3);
+    EXPECT_EQ(dumps[0]["playerLevel"]["level"], 1);
+    EXPECT_TRUE((*Control(dumps[0], "LevelupButton"))["interactable"].get<bool>());
+    EXPECT_EQ(dumps[1]["playerLevel"]["level"], 2);
+    EXPECT_GE(dumps[1]["balance"].get<double>(), 10.0); // the reward of level 1 with next to no production
+    EXPECT_TRUE(HasLabel(dumps[1], "Level 2"));
+}
+
+} // namespace
