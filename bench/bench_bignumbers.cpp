@@ -88,6 +88,7 @@ BENCHMARK(BM_BigNumbersGetUInt64);
 // Keeps each run's CPU time per iteration so that main can print the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration)

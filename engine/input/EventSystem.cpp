@@ -46,9 +46,9 @@ GameObject* EventSystem::HandlerFor(GameObject* hit, uint32_t step) {
 void EventSystem::Send(GameObject* target, uint32_t step, PointerEventData& data) {
     if (!target || !target->ActiveInHierarchy()) return;
     data.target = target;
-    const auto& components = target->Components();
-    for (size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i].get();
+    const Ref<GameObject> alive = target; // a handler may remove the object at once
+    for (size_t i = 0; i < target->Components().size(); ++i) {
+        Component* c = target->Components()[i].get();
         if (!(c->Steps() & step) || !c->IsActiveAndEnabled()) continue;
         switch (step) {
         case kStepPointerDown: c->OnPointerDown(data); break;
@@ -59,7 +59,7 @@ void EventSystem::Send(GameObject* target, uint32_t step, PointerEventData& data
         case kStepEndDrag: c->OnEndDrag(data); break;
         default: break;
         }
-        if (!target->ActiveInHierarchy()) return;
+        if (!alive || !target->ActiveInHierarchy()) return;
     }
 }
 
@@ -77,7 +77,8 @@ void EventSystem::Process(Scene& scene, std::vector<RawPointerEvent>& events) {
         data.position = ev.position;
         switch (ev.type) {
         case RawPointerEvent::Type::Down: {
-            if (Press* old = Find(ev.pointerId)) *old = Press{};
+            // A press that never saw its release is dropped, not kept as a blank entry.
+            std::erase_if(m_presses, [&](const Press& q) { return q.id == ev.pointerId; });
             Press p;
             p.id = ev.pointerId;
             p.pressPosition = p.last = ev.position;

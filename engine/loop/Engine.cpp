@@ -71,6 +71,7 @@ void Engine::Tick(float realDelta) {
         scene->FlushDestroys();
     }
     if (m_store && m_store->IsDirty()) m_store->Flush();
+    m_scheduler.EndFrame();
 }
 
 void Engine::Draw(DrawList& list) {

@@ -9,9 +9,10 @@ Scheduler::~Scheduler() {
 }
 
 Subscription Scheduler::Add(std::unique_ptr<Item> item) {
-    // Work scheduled between ticks waits for the next one to go by before it counts time;
-    // work scheduled by a tick counts from the tick after it.
-    item->createdTick = m_ticking > 0 ? m_tick : m_tick + 1;
+    // Work scheduled in a frame before its tick (or between frames, which belong to the
+    // frame that follows) waits for that tick to go by before it counts time; work
+    // scheduled by the tick or after it in the same frame counts from the next tick.
+    item->createdTick = (m_ticking > 0 || m_tickedThisFrame) ? m_tick : m_tick + 1;
     SubscriptionSlot* raw = item.get();
     m_items.push_back(std::move(item));
     return Attach(this, raw);
@@ -56,6 +57,7 @@ Subscription Scheduler::Start(Routine routine, Component* owner) {
     item->routine = routine.Release();
     item->owner = owner;
     item->hasOwner = owner != nullptr;
+    if (owner) item->ownerDeactivations = owner->GetGameObject().m_deactivations;
     if (!item->routine) return {};
     if (!Resume(*item)) return {}; // finished before its first wait
     return Add(std::move(item));
@@ -73,7 +75,9 @@ bool Scheduler::OwnerGone(const Item& item, bool routine) const {
     if (!item.hasOwner) return false;
     Component* c = item.owner.Get();
     if (!c) return true;
-    return routine && !c->GetGameObject().ActiveInHierarchy();
+    // A routine ends when its owner's object is deactivated, even if it was shown again since.
+    const GameObject& go = c->GetGameObject();
+    return routine && (!go.ActiveInHierarchy() || go.m_deactivations != item.ownerDeactivations);
 }
 
 void Scheduler::Tick(float scaledDelta, float realDelta) {
@@ -120,6 +124,7 @@ void Scheduler::Tick(float scaledDelta, float realDelta) {
             item->fn();
         }
     }
+    m_tickedThisFrame = true;
     if (--m_ticking == 0 && m_dead > 0) {
         std::erase_if(m_items, [](const std::unique_ptr<Item>& it) { return !it->alive; });
         m_dead = 0;

@@ -33,6 +33,8 @@ public:
     Subscription Start(Routine routine, Component* owner = nullptr);
 
     void Tick(float scaledDelta, float realDelta);
+    // Called by the engine when a frame ends: work scheduled after this belongs to the next frame.
+    void EndFrame() { m_tickedThisFrame = false; }
     size_t PendingCount() const;
     void Unsubscribe(SubscriptionSlot* slot) override;
 
@@ -46,6 +48,7 @@ private:
         std::function<void()> fn;
         Routine::Handle routine;
         Ref<Component> owner;
+        uint32_t ownerDeactivations = 0; // the owner's object, when the routine started
         bool hasOwner = false;
         ~Item() {
             if (routine) routine.destroy();
@@ -59,6 +62,7 @@ private:
     std::vector<std::unique_ptr<Item>> m_items;
     uint64_t m_tick = 0;
     int m_ticking = 0;
+    bool m_tickedThisFrame = false;
     size_t m_dead = 0;
 };
 

@@ -53,9 +53,6 @@ private:
     float m_baseOffset = 0;
     bool m_stopped = false;
     bool m_hasDestination = false;
-    bool m_turning = false; // still turning towards the direction of the current leg
-    float m_yaw = 0;        // the heading the agent gave its object, degrees
-    float m_targetYaw = 0;
 };
 
 } // namespace engine

@@ -37,11 +37,15 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, b
 
 void PhysicsWorld::Step() {
     m_next.clear();
-    for (Collider* trigger : m_colliders) {
+    for (size_t i = 0; i < m_colliders.size(); ++i) {
+        Collider* trigger = m_colliders[i];
         if (!trigger->IsTrigger()) continue;
         Bounds tb = trigger->WorldBounds();
-        for (Collider* other : m_colliders) {
+        for (size_t j = 0; j < m_colliders.size(); ++j) {
+            Collider* other = m_colliders[j];
             if (other == trigger) continue;
+            // Two triggers make one contact, not one each way: each side hears of an exit once.
+            if (other->IsTrigger() && j < i) continue;
             if (!other->HasRigidbody() && !trigger->HasRigidbody()) continue;
             if (tb.Intersects(other->WorldBounds())) m_next.push_back({trigger, other});
         }

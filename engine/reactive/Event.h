@@ -1,7 +1,8 @@
 // A multicast callback. Handlers run in subscription order. While an event is being
 // raised, handlers may subscribe and unsubscribe: a raise calls the handlers that
 // were subscribed when it began, skipping any removed before their turn; handlers
-// added during a raise are first called by the next raise. Raising with no
+// added during a raise are first called by the next raise. A handler may even destroy
+// the event (with the object that owns it): the raise then stops. Raising with no
 // subscribers does nothing. Raising does not allocate.
 #pragma once
 
@@ -23,6 +24,11 @@ public:
     Event& operator=(const Event&) = delete;
     ~Event() {
         for (auto& slot : m_slots) Orphan(slot.get());
+        // Destroyed by a handler: the handlers (one is still running) live on until the raise is over.
+        if (m_raise) {
+            m_raise->destroyed = true;
+            m_raise->kept = std::move(m_slots);
+        }
     }
 
     [[nodiscard]] Subscription Subscribe(Handler handler) {
@@ -37,10 +43,20 @@ public:
     void Raise(A&&... args) {
         const size_t n = m_slots.size();
         ++m_raising;
+        RaiseState state{m_raise};
+        m_raise = &state;
         for (size_t i = 0; i < n; ++i) {
             Slot* slot = m_slots[i].get(); // stable even if the vector grows meanwhile
             if (slot->alive) slot->handler(args...);
+            if (state.destroyed) { // this event is gone: touch nothing of it
+                if (state.outer) {
+                    state.outer->destroyed = true;
+                    state.outer->kept = std::move(state.kept);
+                }
+                return;
+            }
         }
+        m_raise = state.outer;
         if (--m_raising == 0 && m_dead > 0) Compact();
     }
 
@@ -56,8 +72,19 @@ public:
     }
 
 private:
+    template <class>
+    friend class ObservableValue;
+    // The slot of the latest subscription, for a handler that ends its own subscription.
+    SubscriptionSlot* LastSlot() const { return m_slots.back().get(); }
+
     struct Slot : SubscriptionSlot {
         Handler handler;
+    };
+    // One raise in progress (raises nest when a handler raises the event again).
+    struct RaiseState {
+        RaiseState* outer;
+        bool destroyed = false;
+        std::vector<std::unique_ptr<Slot>> kept;
     };
     void Compact() {
         std::erase_if(m_slots, [](const std::unique_ptr<Slot>& s) { return !s->alive; });
@@ -66,6 +93,7 @@ private:
     std::vector<std::unique_ptr<Slot>> m_slots;
     size_t m_dead = 0;
     int m_raising = 0;
+    RaiseState* m_raise = nullptr; // the innermost raise in progress
 };
 
 } // namespace engine

@@ -41,12 +41,21 @@ public:
             handler(m_value);
             return {};
         }
-        auto state = std::make_shared<bool>(false);
-        return m_changed.Subscribe([this, pred, handler = std::move(handler), state](const T& v) {
-            if (*state || !pred(v)) return;
-            *state = true;
-            handler(v);
+        // The handler ends its own subscription: it knows its slot, and the caller's handle
+        // (wherever it has moved) is told through the slot.
+        auto slot = std::make_shared<SubscriptionSlot*>(nullptr);
+        Subscription s = m_changed.Subscribe([this, pred, handler = std::move(handler), slot](const T& v) {
+            SubscriptionSlot* mine = *slot;
+            if (!mine || !pred(v)) return;
+            *slot = nullptr;
+            if (mine->handle)
+                mine->handle->Dispose();
+            else
+                m_changed.Unsubscribe(mine); // the handle was released
+            handler(v); // still alive: the event frees removed handlers after the raise
         });
+        *slot = m_changed.LastSlot();
+        return s;
     }
 
     ReadOnlyObservable<T> AsReadOnly() const;

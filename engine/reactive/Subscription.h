@@ -63,6 +63,18 @@ public:
 
 private:
     friend class SubscriptionSource;
+    // A live handle: returned as a prvalue, this is already the caller's object. GCC cannot
+    // see that a move (Take) re-points the slot when the caller's object is a temporary.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+    Subscription(SubscriptionSource* source, SubscriptionSlot* slot) : m_source(source), m_slot(slot) {
+        slot->handle = this;
+    }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     void Take(Subscription& o) {
         m_source = std::exchange(o.m_source, nullptr);
         m_slot = std::exchange(o.m_slot, nullptr);
@@ -81,11 +93,7 @@ inline void SubscriptionSource::Orphan(SubscriptionSlot* slot) {
 }
 
 inline Subscription SubscriptionSource::Attach(SubscriptionSource* source, SubscriptionSlot* slot) {
-    Subscription s;
-    s.m_source = source;
-    s.m_slot = slot;
-    slot->handle = &s;
-    return s; // guaranteed elision keeps the back pointer valid; moves update it
+    return Subscription(source, slot); // guaranteed elision keeps the back pointer valid; moves update it
 }
 
 } // namespace engine

@@ -47,7 +47,8 @@ Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const { return ScreenPointToRay(scr
 
 Camera* Camera::Main() {
     static Ref<Camera> cached;
-    if (Camera* c = cached.Get(); c && c->IsActiveAndEnabled()) return c;
+    if (Camera* c = cached.Get(); c && c->IsActiveAndEnabled() && c->GetGameObject().CompareTag("MainCamera"))
+        return c;
     Scene* scene = Scene::Current();
     if (!scene) return nullptr;
     for (Transform* root : scene->Roots())

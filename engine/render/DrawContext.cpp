@@ -4,6 +4,40 @@
 
 namespace engine {
 
+namespace {
+struct KeptStorage {
+    std::vector<Affine2D> stack;
+    std::vector<Vec2> scratch;
+    bool lent = false;
+};
+KeptStorage& Kept() {
+    static KeptStorage kept; // main thread only, like the whole frame
+    return kept;
+}
+} // namespace
+
+DrawContext::DrawContext(DrawList& list, double time) : m_list(list), m_time(time) {
+    KeptStorage& kept = Kept();
+    if (kept.lent) return; // a context inside another uses storage of its own
+    kept.lent = true;
+    m_borrowed = true;
+    m_stack.swap(kept.stack);
+    m_scratch.swap(kept.scratch);
+}
+
+DrawContext::DrawContext(const DrawContext& o)
+    : m_list(o.m_list), m_time(o.m_time), m_frame(o.m_frame), m_stack(o.m_stack), m_tint(o.m_tint) {}
+
+DrawContext::~DrawContext() {
+    if (!m_borrowed) return;
+    KeptStorage& kept = Kept();
+    m_stack.clear();
+    m_scratch.clear();
+    m_stack.swap(kept.stack);
+    m_scratch.swap(kept.scratch);
+    kept.lent = false;
+}
+
 Affine2D Affine2D::Rotate(float radians) {
     float c = std::cos(radians), s = std::sin(radians);
     return {{0, 0}, {c, s}, {-s, c}};

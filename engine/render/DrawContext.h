@@ -25,7 +25,11 @@ struct Affine2D {
 
 class DrawContext {
 public:
-    DrawContext(DrawList& list, double time) : m_list(list), m_time(time) {}
+    // The outermost context at a time borrows storage kept from frame to frame, so that a
+    // steady frame draws without allocating.
+    DrawContext(DrawList& list, double time);
+    DrawContext(const DrawContext& o);
+    ~DrawContext();
 
     DrawList& List() { return m_list; }
     double Time() const { return m_time; }
@@ -72,6 +76,7 @@ private:
     std::vector<Affine2D> m_stack;
     std::vector<Vec2> m_scratch;
     Color m_tint = Color::White();
+    bool m_borrowed = false; // m_stack and m_scratch are the kept storage
 };
 
 } // namespace engine

@@ -1,5 +1,5 @@
 // Small components that feed a picture its animation input from the game state:
-// a chicken's walk cycle from its agent's speed, a truck's load, a tap burst's age.
+// a a truck's load; and the chicken's own renderer.
 #pragma once
 
 #include "engine/render/Renderer.h"
@@ -11,15 +11,16 @@ class NavAgent;
 
 namespace game::art {
 
-class ChickenLook : public engine::Behaviour<ChickenLook> {
+// Draws a chicken: it bobs and steps while its agent walks, and stands still otherwise.
+// The walk cycle follows the clock, so nothing needs to run per frame.
+class ChickenRenderer : public engine::Behaviour<ChickenRenderer, engine::Renderer> {
 public:
     void Awake() override;
-    void LateUpdate() override;
+    engine::Bounds GetBounds() const override;
+    void Draw(engine::DrawContext& ctx) const override;
 
 private:
-    engine::SpriteRenderer* m_sprite = nullptr; // on the same object: lives as long as this
-    engine::NavAgent* m_agent = nullptr;
-    float m_cycle = 0;
+    engine::NavAgent* m_agent = nullptr; // on the same object: lives as long as this
 };
 
 class TruckLook : public engine::Behaviour<TruckLook> {

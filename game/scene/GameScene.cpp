@@ -260,8 +260,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     chicken.SetTag("Chicken");
     auto& agent = chicken.AddComponent<engine::NavAgent>();
     agent.SetAngularSpeed(540);
-    Sprite(chicken, art::Chicken(), 4);
-    chicken.AddComponent<art::ChickenLook>();
+    chicken.AddComponent<art::ChickenRenderer>().SetSortingOrder(4);
     auto& chickenComponent = chicken.AddComponent<Chicken>();
     GameObject& speedup = Object(s, "SpeedupPS", &chicken.GetTransform(), {0, 0.2f, 0});
     Sprite(speedup, art::SpeedupEffect(), 5);

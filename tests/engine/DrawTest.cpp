@@ -1,0 +1,134 @@
+// Engine::Draw: world texts seen by the main camera and interface texts show up in
+// the draw list at their screen positions (pixels, origin top left), at any screen size.
+#include "SceneFixture.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+#include <functional>
+
+using namespace enginetest;
+using engine::DrawList;
+using engine::GameObject;
+using engine::Vec2;
+
+namespace {
+
+const DrawList::TextHit* Shown(const std::vector<DrawList::TextHit>& texts, std::string_view text) {
+    for (const auto& t : texts)
+        if (t.text == text) return &t;
+    return nullptr;
+}
+
+// A camera 10 units above the origin looking down (screen-up = +z), a world label at
+// (1, 0, 2) and an interface label placed 100 right of and 200 above the canvas centre.
+struct DrawScene {
+    DrawScene() {
+        camera.SetTag("MainCamera");
+        camera.GetTransform().SetPosition({0, 10, 0});
+        camera.GetTransform().SetRotation(engine::Quaternion::Euler(90, 0, 0));
+        camera.AddComponent<engine::Camera>().SetOrthographicSize(5);
+
+        eggs.GetTransform().SetPosition({1, 0, 2});
+        auto& mesh = eggs.AddComponent<engine::TextMesh>();
+        mesh.SetText("12 eggs");
+        mesh.SetCharacterSize(0.5f);
+
+        GameObject& canvas = scene.CreateObject("canvas");
+        canvas.AddComponent<engine::Canvas>();
+        level.GetTransform().SetParent(&canvas.GetTransform());
+        level.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {100, 200}, {300, 100});
+        level.AddComponent<engine::Text>().SetText("Level 3");
+        scene.Load();
+        engine.Tick(kFrame);
+    }
+    std::vector<DrawList::TextHit> Texts() {
+        engine.Draw(list);
+        return list.VisibleTexts();
+    }
+
+    engine::Engine engine;
+    engine::Scene scene{engine};
+    GameObject& camera = scene.CreateObject("camera");
+    GameObject& eggs = scene.CreateObject("eggs");
+    GameObject& level = scene.CreateObject("level");
+    DrawList list;
+};
+
+} // namespace
+
+TEST(Draw, WorldAndInterfaceTextsAppearAtTheirScreenPositions) {
+    struct Case {
+        int width, height;
+        Vec2 eggsAt;
+        float eggsSize;
+        Vec2 levelAt;
+        float levelSize;
+    };
+    // World (1, 0, 2): 192 pixels per unit on a 1920-pixel-high screen, screen-up = +z.
+    // The label: 100 right of and 200 above the canvas centre, in canvas units.
+    const Case cases[] = {
+        {1080, 1920, {540 + 192, 960 - 2 * 192}, 96, {540 + 100, 960 - 200}, 48},
+        {540, 960, {270 + 96, 480 - 2 * 96}, 48, {270 + 50, 480 - 100}, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        DrawScene d;
+        d.engine.App().SetScreenSize(c.width, c.height);
+        const auto texts = d.Texts();
+        EXPECT_EQ(d.list.Width(), static_cast<float>(c.width));
+        const DrawList::TextHit* e = Shown(texts, "12 eggs");
+        ASSERT_NE(e, nullptr);
+        EXPECT_NEAR(e->center.x, c.eggsAt.x, 1e-3f);
+        EXPECT_NEAR(e->center.y, c.eggsAt.y, 1e-3f);
+        EXPECT_NEAR(e->fontSize, c.eggsSize, 1e-3f);
+        const DrawList::TextHit* l = Shown(texts, "Level 3");
+        ASSERT_NE(l, nullptr);
+        EXPECT_NEAR(l->center.x, c.levelAt.x, 1e-3f);
+        EXPECT_NEAR(l->center.y, c.levelAt.y, 1e-3f);
+        EXPECT_NEAR(l->fontSize, c.levelSize, 1e-3f);
+    }
+}
+
+TEST(Draw, HiddenTransparentAndOffScreenTextsAreNotShown) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& eggs, GameObject& level, GameObject& camera)> change;
+        bool eggsShown, levelShown;
+    };
+    const Case cases[] = {
+        {"as built", [](GameObject&, GameObject&, GameObject&) {}, true, true},
+        {"objects hidden",
+         [](GameObject& e, GameObject& l, GameObject&) {
+             e.SetActive(false);
+             l.SetActive(false);
+         },
+         false, false},
+        {"transparent",
+         [](GameObject& e, GameObject& l, GameObject&) {
+             e.GetComponent<engine::TextMesh>()->SetAlpha(0);
+             l.GetComponent<engine::Text>()->SetAlpha(0);
+         },
+         false, false},
+        {"the world text off screen",
+         [](GameObject& e, GameObject&, GameObject&) {
+             e.GetTransform().SetPosition({40, 0, 0});
+         },
+         false, true},
+        {"no main camera: no world",
+         [](GameObject&, GameObject&, GameObject& cam) { cam.SetTag("Untagged"); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawScene d;
+        d.Texts(); // a frame drawn before the change
+        c.change(d.eggs, d.level, d.camera);
+        const auto texts = d.Texts();
+        EXPECT_EQ(Shown(texts, "12 eggs") != nullptr, c.eggsShown);
+        EXPECT_EQ(Shown(texts, "Level 3") != nullptr, c.levelShown);
+    }
+}
