@@ -98,6 +98,7 @@ void DrawHatchery(DrawContext& ctx, Color tint, float) {
 
 void DrawChicken(DrawContext& ctx, Color tint, float phase) {
     // Drawn facing +z (the object's forward); the agent turns the object as it walks.
+    ctx.Push(Affine2D::Scale({1.7f, 1.7f}));
     const bool walking = phase >= 0;
     const float bob = walking ? std::abs(std::sin(phase)) * 0.18f : 0.0f;
     const float step = walking ? std::sin(phase) * 0.25f : 0.0f;
@@ -113,6 +114,7 @@ void DrawChicken(DrawContext& ctx, Color tint, float phase) {
     ctx.Polygon({{-0.1f, 0.93f}, {0.1f, 0.93f}, {0, 1.13f}}, Mul(Color::Hex(0xf9a825), tint));
     ctx.Circle({-0.13f, 0.7f}, 0.05f, Mul(Color::Hex(0x212121), tint));
     ctx.Circle({0.13f, 0.7f}, 0.05f, Mul(Color::Hex(0x212121), tint));
+    ctx.Pop();
     ctx.Pop();
 }
 
@@ -162,7 +164,7 @@ void DrawDepot(DrawContext& ctx, Color tint, float) {
     ctx.Rect({0, 0}, {9, 6}, Mul(Color::Hex(0x8d6e63), tint), 0.3f, kOutline, 0.12f);
     ctx.Polygon({{-5, 2.5f}, {0, 5.5f}, {5, 2.5f}}, Mul(Color::Hex(0x5d4037), tint), kOutline, 0.12f);
     ctx.Rect({0, 1.0f}, {5.2f, 1.5f}, Mul(Color::Hex(0xfff8e1), tint), 0.2f, kOutline, 0.06f);
-    ctx.Text("EGG DEPOT", {0, 1.0f}, 1.0f, Mul(Color::Hex(0x5d4037), tint));
+    ctx.Text("EGG DEPOT", {0, 1.0f}, 0.8f, Mul(Color::Hex(0x5d4037), tint));
     ctx.Rect({3.0f, -1.7f}, {2.4f, 2.6f}, Mul(Color::Hex(0x4e342e), tint), 0.15f);
     for (int i = 0; i < 3; ++i) {
         ctx.Rect({-3.2f + i * 1.5f, -2.1f}, {1.3f, 1.0f}, Mul(Color::Hex(0xd7a86e), tint), 0.1f, kOutline, 0.05f);
@@ -255,7 +257,7 @@ const engine::VectorSprite& Hatchery(int tier) {
     return s[static_cast<size_t>(std::clamp(tier, 0, kHatcheryTiers - 1))];
 }
 const engine::VectorSprite& Chicken() {
-    static const engine::VectorSprite s{{-0.7f, -0.9f, 1.4f, 2.1f}, DrawChicken};
+    static const engine::VectorSprite s{{-1.2f, -1.6f, 2.4f, 3.6f}, DrawChicken};
     return s;
 }
 const engine::VectorSprite& SpeedupEffect() {

@@ -324,13 +324,13 @@ GameSceneObjects BuildGameScene(Scene& s) {
     crateText.AddComponent<IncomeTextAnimation>();
 
     // --- the world ------------------------------------------------------------------
-    GameObject& road = Object(s, "Road", &world.GetTransform(), {0, 0.02f, 12});
+    GameObject& road = Object(s, "Road", &world.GetTransform(), {0, 0.02f, 9.8f});
     Sprite(road, art::Road(), 1);
 
-    GameObject& depotObject = Object(s, "Depot", &world.GetTransform(), {-11, 0, 19});
+    GameObject& depotObject = Object(s, "Depot", &world.GetTransform(), {-11, 0, 16});
     Sprite(depotObject, art::Depot(), 3);
     auto& depot = depotObject.AddComponent<Depot>();
-    depot.SpawnPoint = &Object(s, "SpawnPoint", &depotObject.GetTransform(), {6, 0.3f, -7}).GetTransform();
+    depot.SpawnPoint = &Object(s, "SpawnPoint", &depotObject.GetTransform(), {6, 0.3f, -6.2f}).GetTransform();
     depot.TruckTemplate = &truck;
     depot.AmountText =
         &Label(Object(s, "AmountText", &depotObject.GetTransform(), {0, 0.4f, 3.4f}), 1.4f, kCream, Color::Hex(0x3e2723));
@@ -339,7 +339,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     depot.UpgradeAvailableImage = &depotArrow.GetTransform();
     out.depot = &depot;
 
-    GameObject& market = Object(s, "SellingWall", &world.GetTransform(), {17, 0, 12});
+    GameObject& market = Object(s, "SellingWall", &world.GetTransform(), {17, 0, 9.8f});
     Sprite(market, art::Market(), 7);
     auto& trigger = market.AddComponent<engine::BoxCollider>();
     trigger.SetIsTrigger(true);
@@ -347,7 +347,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     trigger.SetSize({1, 4, 4});
     market.AddComponent<Wall>();
 
-    GameObject& incomeViewObject = Object(s, "IncomeView", &world.GetTransform(), {13.5f, 1, 15});
+    GameObject& incomeViewObject = Object(s, "IncomeView", &world.GetTransform(), {12.5f, 1, 12.5f});
     incomeViewObject.AddComponent<IncomeView>().CrateIncomeTextTemplate = &crateLabel;
 
     GameObject& touch = Object(s, "TouchSpeedup", &world.GetTransform(), {0, 0, 0});
@@ -434,7 +434,9 @@ GameSceneObjects BuildGameScene(Scene& s) {
     UiButton prestigeButton =
         MakeButton(s, "PrestigeButton", safeT, {0, 0}, {190, 110}, {300, 130}, "PRESTIGE", kPurple, 48);
     UiButton boostButton = MakeButton(s, "BoostButton", safeT, {0.5f, 0}, {0, 110}, {300, 130}, "BOOST!", kRed, 56);
-    auto& boost = boostButton.button->GetGameObject().AddComponent<Ad2XIncome>();
+    // The boost lives beside the managers, not on its button: the button is hidden while a
+    // video plays, and the countdown must go on (and the boost stay findable) meanwhile.
+    auto& boost = Object(s, "Ad2XIncome", &managers.GetTransform()).AddComponent<Ad2XIncome>();
     boost.Button = boostButton.button;
     boost.Text = boostButton.label;
     out.boost = &boost;

@@ -18,6 +18,15 @@ BackendController* BackendController::Instance() {
 
 sdk::BackendClient* BackendController::Client() const { return Services::Get().backend; }
 
+namespace {
+// The device logins carry the title the backend client is configured with; a client
+// without one gets the title of the settings.
+std::string TitleFor(const sdk::BackendClient& client) {
+    std::string title = client.TitleId();
+    return title.empty() ? Settings::Get().backendTitleId : title;
+}
+} // namespace
+
 void BackendController::Awake() {
     switch (GetEngine().App().platform) {
     case engine::PlatformKind::IOS: LoginIOS(); break;
@@ -28,7 +37,7 @@ void BackendController::Awake() {
 
 void BackendController::LoginAndroid() {
     if (auto* c = Client())
-        c->LoginWithAndroidDeviceId(Settings::Get().backendTitleId, GetEngine().App().deviceId, true,
+        c->LoginWithAndroidDeviceId(TitleFor(*c), GetEngine().App().deviceId, true,
                                     [this, self = engine::Ref<BackendController>(this)] {
                                         if (self) OnLoginSuccess();
                                     },
@@ -39,7 +48,7 @@ void BackendController::LoginAndroid() {
 
 void BackendController::LoginIOS() {
     if (auto* c = Client())
-        c->LoginWithIOSDeviceId(Settings::Get().backendTitleId, GetEngine().App().deviceId, true,
+        c->LoginWithIOSDeviceId(TitleFor(*c), GetEngine().App().deviceId, true,
                                 [this, self = engine::Ref<BackendController>(this)] {
                                     if (self) OnLoginSuccess();
                                 },

@@ -1,0 +1,312 @@
+#include "platform/sdl/SdlApp.h"
+
+#include "engine/log/Log.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/UserDataFolder.h"
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Taken during static initialisation, as close to the program's start as we can see.
+const Clock::time_point kProgramStart = Clock::now();
+
+// CPU time of this thread: what a frame costs, whatever else the machine is doing.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void PrintUsage(const char* program) {
+    std::printf("Usage: %s [options]\n"
+                "  --size WxH          window size in points (default 540x960)\n"
+                "  --frames N          run N frames, then quit\n"
+                "  --screenshot PATH   with --frames: save the last frame as a PNG\n"
+                "  --fixed-delta S     advance every frame by S seconds, unpaced\n"
+                "  --software          draw in software, without a GPU renderer\n"
+                "  --no-vsync          do not wait for the display's refresh\n"
+                "  --no-audio          play no sound\n"
+                "  --stats             print start-up and per-frame timings at exit\n",
+                program);
+}
+
+} // namespace
+
+std::optional<SdlApp::Options> SdlApp::ParseOptions(int argc, char** argv, int& exitCode) {
+    Options o;
+    exitCode = 2;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value (see --help)\n", arg.c_str());
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(argv[0]);
+            exitCode = 0;
+            return std::nullopt;
+        } else if (arg == "--frames") {
+            const char* v = value();
+            if (!v || (o.frames = std::atoi(v)) <= 0) {
+                std::fprintf(stderr, "--frames needs a positive number\n");
+                return std::nullopt;
+            }
+        } else if (arg == "--screenshot") {
+            const char* v = value();
+            if (!v) return std::nullopt;
+            o.screenshotPath = v;
+        } else if (arg == "--size") {
+            const char* v = value();
+            int w = 0, h = 0;
+            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
+                std::fprintf(stderr, "--size needs WIDTHxHEIGHT, e.g. 540x960\n");
+                return std::nullopt;
+            }
+            o.window.width = w;
+            o.window.height = h;
+        } else if (arg == "--fixed-delta") {
+            const char* v = value();
+            if (!v || (o.fixedDelta = static_cast<float>(std::atof(v))) <= 0) {
+                std::fprintf(stderr, "--fixed-delta needs a positive number of seconds\n");
+                return std::nullopt;
+            }
+        } else if (arg == "--software") {
+            o.window.software = true;
+        } else if (arg == "--no-vsync") {
+            o.window.vsync = false;
+        } else if (arg == "--no-audio") {
+            o.audio = false;
+        } else if (arg == "--stats") {
+            o.stats = true;
+        } else {
+            std::fprintf(stderr, "Unknown option %s (see --help)\n", arg.c_str());
+            return std::nullopt;
+        }
+    }
+    if (!o.screenshotPath.empty() && o.frames <= 0) {
+        std::fprintf(stderr, "--screenshot needs --frames N\n");
+        return std::nullopt;
+    }
+    exitCode = 0;
+    return o;
+}
+
+SdlApp::SdlApp(Options options) : m_options(std::move(options)) {}
+
+SdlApp::~SdlApp() {
+    m_player.reset(); // textures before the renderer
+}
+
+int SdlApp::Open(engine::Engine& engine) {
+    std::string error;
+    if (!m_window.Open(m_options.window, error)) {
+        std::fprintf(stderr,
+                     "No display is available (%s); run the game headless instead: "
+                     "build/release/apps/eggtower-sim docs/scenarios/new-game.txt\n",
+                     error.c_str());
+        return 3;
+    }
+    m_player = m_window.Renderer() ? std::make_unique<SdlDrawListPlayer>(m_window.Renderer())
+                                   : std::make_unique<SdlDrawListPlayer>(m_window.Window());
+
+    engine::AppInfo& app = engine.App();
+    app.platform = engine::PlatformKind::Desktop;
+    m_dataFolder = UserDataFolder();
+    app.deviceId = LoadOrCreateDeviceId(m_dataFolder);
+#ifdef EGG_DEVELOPMENT_BUILD
+    app.developmentBuild = true;
+#else
+    app.developmentBuild = false;
+#endif
+    RefreshScreenSize(engine);
+    if (m_options.audio) engine.SetAudioDevice(std::make_unique<SdlAudioDevice>());
+    return 0;
+}
+
+void SdlApp::RefreshScreenSize(engine::Engine& engine) {
+    int w = 0, h = 0;
+    m_window.OutputSize(w, h);
+    if (w <= 0 || h <= 0) return; // minimised windows may report nothing
+    engine::AppInfo& app = engine.App();
+    if (app.screenWidth != w || app.screenHeight != h) app.SetScreenSize(w, h);
+    float sx = 1, sy = 1;
+    m_window.PixelsPerPoint(sx, sy);
+    m_input.SetViewport(sx, sy, w, h);
+}
+
+void SdlApp::SetPaused(engine::Engine& engine, bool paused) {
+    if (m_paused == paused) return;
+    m_paused = paused;
+    if (paused) m_input.ReleaseAll(engine.GetInput());
+    engine.NotifyPause(paused);
+}
+
+void SdlApp::HandleEvent(const SDL_Event& e, engine::Engine& engine) {
+    if (m_input.Handle(e, engine.GetInput())) return;
+    switch (e.type) {
+    case SDL_QUIT:
+        m_quit = true;
+        break;
+    case SDL_RENDER_DEVICE_RESET: // the renderer's textures are gone
+        m_player->Texts().Clear();
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        SetPaused(engine, true);
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        SetPaused(engine, false);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            m_quit = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            SetPaused(engine, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            SetPaused(engine, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            engine.NotifyFocus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            m_input.ReleaseAll(engine.GetInput());
+            engine.NotifyFocus(false);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            RefreshScreenSize(engine);
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlApp::Pace(int targetFrameRate) {
+    if (m_options.fixedDelta > 0) return; // repeatable runs go as fast as they can
+    const int fps = targetFrameRate > 0 ? targetFrameRate : 60;
+    const int refresh = m_window.RefreshRate();
+    // A display refreshing no faster than asked already paces us through vsync.
+    if (m_window.VsyncActive() && refresh > 0 && refresh <= fps + 1) {
+        m_nextFrame = Clock::now();
+        return;
+    }
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto now = Clock::now();
+    m_nextFrame += period;
+    if (m_nextFrame < now - period) m_nextFrame = now; // fell behind: do not race to catch up
+    if (m_nextFrame > now) std::this_thread::sleep_until(m_nextFrame);
+}
+
+int SdlApp::Run(engine::Engine& engine, const FrameHook& onFrame) {
+    if (!m_window.IsOpen()) return 3;
+    engine::AppInfo& app = engine.App();
+    int frame = 0;
+    int status = 0;
+    Clock::time_point last = Clock::now();
+    m_nextFrame = last;
+    bool first = true;
+    while (!m_quit) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            HandleEvent(e, engine);
+        if (m_quit) break;
+        if (m_paused) { // minimised: the game is paused and nothing is drawn
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = Clock::now();
+            continue;
+        }
+        RefreshScreenSize(engine);
+
+        const Clock::time_point start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
+        float delta = m_options.fixedDelta;
+        if (delta <= 0) {
+            const int fps = engine.GetTime().TargetFrameRate();
+            delta = first ? 1.0f / static_cast<float>(fps > 0 ? fps : 60)
+                          : std::chrono::duration<float>(start - last).count();
+        }
+        last = start;
+        m_input.EndOfEvents(engine.GetInput(), engine.Events().DragThreshold(), delta);
+        engine.Tick(delta);
+        const double cpuTicked = ThreadCpuMs();
+        m_window.SetKeepAwake(app.keepScreenAwake);
+        if (app.quitRequested) break;
+
+        engine.Draw(m_list);
+        const double cpuDrawn = ThreadCpuMs();
+        m_player->Play(m_list);
+        const double cpuPlayed = ThreadCpuMs();
+        ++frame;
+        const bool lastFrame = m_options.frames > 0 && frame >= m_options.frames;
+        if (lastFrame && !m_options.screenshotPath.empty()) {
+            // Read back before presenting: the back buffer is undefined afterwards.
+            if (m_window.SaveScreenshot(m_options.screenshotPath))
+                engine::Log::Info("Saved the screenshot " + m_options.screenshotPath.string());
+            else
+                status = 1;
+        }
+        const Clock::time_point presenting = Clock::now();
+        m_window.Present();
+        const Clock::time_point presented = Clock::now();
+
+        if (first)
+            m_timings.startupMs =
+                std::chrono::duration<double, std::milli>(presented - kProgramStart).count();
+        first = false;
+        ++m_timings.frames;
+        m_timings.tickMs += cpuTicked - cpuStart;
+        m_timings.drawMs += cpuDrawn - cpuTicked;
+        m_timings.playMs += cpuPlayed - cpuDrawn;
+        m_timings.presentMs += std::chrono::duration<double, std::milli>(presented - presenting).count();
+
+        if (onFrame) onFrame(frame);
+        if (lastFrame) break;
+        Pace(engine.GetTime().TargetFrameRate());
+    }
+    engine.NotifyQuit();
+    if (m_options.stats) PrintStats();
+    return status;
+}
+
+bool SdlApp::SaveScreenshot(const std::filesystem::path& path) {
+    if (!m_window.IsOpen()) return false;
+    m_player->Play(m_list);
+    return m_window.SaveScreenshot(path);
+}
+
+void SdlApp::PrintStats() const {
+    const Timings& t = m_timings;
+    const double n = t.frames > 0 ? static_cast<double>(t.frames) : 1.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "start-up to first frame: %.1f ms; %ld frames; CPU per frame: tick %.3f ms, draw list %.3f ms, "
+        "replay %.3f ms; present (wall) %.3f ms; peak memory %.1f MB; renderer %s; text cache %zu labels, "
+        "%llu "
+        "renders\n",
+        t.startupMs, t.frames, t.tickMs / n, t.drawMs / n, t.playMs / n, t.presentMs / n,
+        static_cast<double>(usage.ru_maxrss) / 1024.0,
+        m_window.SoftwareRenderer() ? "software" : "accelerated", m_player->Texts().Size(),
+        static_cast<unsigned long long>(m_player->Texts().Renders()));
+}
+
+} // namespace platform

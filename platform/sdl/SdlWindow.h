@@ -1,0 +1,62 @@
+// The desktop window and what draws into it: a resizable portrait window with an
+// accelerated renderer and vsync when there is one; otherwise no SDL_Renderer at all
+// and the picture is drawn straight into the window's surface. Also the size in
+// pixels the game draws at, presenting, and screenshots of what was last drawn.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+class SdlWindow {
+public:
+    struct Options {
+        int width = 540;
+        int height = 960;
+        std::string title = "Egg Tower";
+        bool vsync = true;
+        bool software = false; // draw in software even when an accelerated renderer exists
+    };
+
+    SdlWindow() = default;
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Initialises SDL video and opens the window; false with the reason in error.
+    bool Open(const Options& options, std::string& error);
+    bool IsOpen() const { return m_open; }
+
+    SDL_Window* Window() const { return m_window; }
+    // The accelerated renderer; null when drawing in software into Surface().
+    SDL_Renderer* Renderer() const { return m_renderer; }
+    // The window's surface (software drawing only; it changes when the window is resized).
+    SDL_Surface* Surface() const;
+    void Present();
+    // The drawable size in pixels (larger than the window size on high-density screens).
+    void OutputSize(int& width, int& height) const;
+    // Window coordinates (mouse) → drawable pixels, factors per axis.
+    void PixelsPerPoint(float& sx, float& sy) const;
+    bool SoftwareRenderer() const { return m_renderer == nullptr; }
+    bool VsyncActive() const { return m_vsync; }
+    // The display's refresh rate in hertz, 0 when unknown.
+    int RefreshRate() const;
+    void SetKeepAwake(bool awake);
+
+    // Writes what was drawn as a PNG. Call it before presenting: a renderer's back
+    // buffer is undefined afterwards.
+    bool SaveScreenshot(const std::filesystem::path& path) const;
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    bool m_ownsVideo = false;
+    bool m_open = false;
+    bool m_vsync = false;
+    int m_keepAwake = -1; // unknown until first set
+};
+
+} // namespace platform

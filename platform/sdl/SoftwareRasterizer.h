@@ -1,0 +1,45 @@
+// Draws the tessellated triangles (colour per vertex, blended over) and tinted text
+// masks straight into a 32-bit XRGB pixel buffer, for when SDL only offers its
+// software renderer: that one snaps vertices to whole pixels and allocates per
+// blended triangle, too slow and too jagged for a full frame of vector art.
+// Pixels are sampled at their centres and shared triangle edges are covered once.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+class SoftwareRasterizer {
+public:
+    // Rows of pitch pixels (not bytes); the clip is reset to the whole target.
+    void Begin(uint32_t* pixels, int width, int height, int pitchPixels);
+    void Clear(uint32_t xrgb);
+    // Limits drawing to the rectangle (null: the whole target).
+    void SetClip(const SDL_Rect* clip);
+
+    void DrawTriangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+    // A convex polygon of one colour, one span per row.
+    void FillConvex(std::span<const SDL_FPoint> points, SDL_Color color);
+    // An 8-bit coverage mask (a text label) tinted by colour. Mask pixel (u, v) lands at
+    // anchor + R(rotation) · ((u, v) · scale − pivot), rotation clockwise on screen.
+    void DrawMask(const uint8_t* mask, int width, int height, int pitch, SDL_Color color, float anchorX,
+                  float anchorY, float pivotX, float pivotY, float scale, float rotation);
+
+private:
+    void Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+    // Two triangles sharing a diagonal, as one convex quad; false when it is not convex
+    // or not of one colour (then it is drawn as triangles).
+    bool Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Vertex& d);
+    // Calls span(row, xs, xe, yc) for each row of a convex polygon.
+    template <class SpanFn> void ConvexSpans(const SDL_FPoint* points, int n, SpanFn&& span);
+    void Span(uint32_t* row, int xs, int xe, SDL_Color color);
+
+    uint32_t* m_pixels = nullptr;
+    int m_width = 0, m_height = 0, m_pitch = 0;
+    int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0; // half-open
+};
+
+} // namespace platform
