@@ -2,6 +2,8 @@
 // doubles, and the heap allocations per call (none while the text fits the string's own storage).
 #include "game/core/BigNumbers.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -17,8 +19,6 @@
 
 namespace {
 
-// Counts every allocation made through the global operator new.
-std::uint64_t g_allocations = 0;
 
 constexpr std::size_t kValueCount = 4096;
 
@@ -38,14 +38,14 @@ const std::array<double, kValueCount>& Values() {
 void BM_BigNumbersGet(benchmark::State& state) {
     const auto& values = Values();
     std::size_t i = 0;
-    const std::uint64_t allocationsBefore = g_allocations;
+    const std::uint64_t allocationsBefore = bench::allocations;
     for (auto _ : state) {
         std::string text = game::BigNumbers::Get(values[i], 1000000);
         benchmark::DoNotOptimize(text.data());
         benchmark::ClobberMemory();
         i = (i + 1) % kValueCount;
     }
-    const std::uint64_t allocations = g_allocations - allocationsBefore;
+    const std::uint64_t allocations = bench::allocations - allocationsBefore;
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
@@ -56,14 +56,14 @@ void BM_ToChars(benchmark::State& state) {
     const auto& values = Values();
     std::size_t i = 0;
     char buffer[32];
-    const std::uint64_t allocationsBefore = g_allocations;
+    const std::uint64_t allocationsBefore = bench::allocations;
     for (auto _ : state) {
         const auto result = std::to_chars(buffer, buffer + sizeof(buffer), values[i]);
         benchmark::DoNotOptimize(result.ptr);
         benchmark::ClobberMemory();
         i = (i + 1) % kValueCount;
     }
-    const std::uint64_t allocations = g_allocations - allocationsBefore;
+    const std::uint64_t allocations = bench::allocations - allocationsBefore;
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
@@ -107,26 +107,6 @@ private:
 // Counting only: every allocation still goes to malloc and every release to free.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 int main(int argc, char** argv) {
     Values(); // built before any timing

@@ -17,6 +17,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,8 +30,6 @@
 
 namespace {
 
-// Counts every allocation made through the global operator new.
-std::uint64_t g_allocations = 0;
 
 constexpr int kObjects = 2000;
 constexpr int kPens = 20;        // the objects live in pens of 100, under the ground that carries the surface
@@ -129,12 +129,12 @@ struct World {
 void RunFrames(benchmark::State& state, bool drawn) {
     World world(drawn);
     const std::uint64_t arrivalsBefore = world.Arrivals();
-    const std::uint64_t allocationsBefore = g_allocations;
+    const std::uint64_t allocationsBefore = bench::allocations;
     for (auto _ : state) {
         world.Frame(drawn);
         benchmark::ClobberMemory();
     }
-    const std::uint64_t allocations = g_allocations - allocationsBefore;
+    const std::uint64_t allocations = bench::allocations - allocationsBefore;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["arrivals_per_frame"] = benchmark::Counter(
@@ -182,30 +182,6 @@ private:
 
 } // namespace
 
-// Counting only: every allocation still goes to malloc and every release to free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-#pragma GCC diagnostic pop
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -9,26 +9,10 @@
 #include "sdk/ads/ScriptedAdNetwork.h"
 #include "sdk/backend/ScriptedBackend.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -55,15 +39,15 @@ struct LateGame {
 void BM_LateGameFrame(benchmark::State& state) {
     LateGame game;
     engine::Engine& engine = game.platform.GetEngine();
-    long long before = g_allocations.load();
+    const std::uint64_t before = bench::allocations.load();
     long long frames = 0, framesAllocating = 0;
     for (auto _ : state) {
-        long long at = g_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t at = bench::allocations.load();
         engine.Tick(1.0f / 60.0f);
-        if (g_allocations.load(std::memory_order_relaxed) != at) ++framesAllocating;
+        if (bench::allocations.load() != at) ++framesAllocating;
         ++frames;
     }
-    long long allocations = g_allocations.load() - before;
+    const std::uint64_t allocations = bench::allocations.load() - before;
     // Saves (every 30 s) and the rare growth of a pool allocate; every other frame must not.
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["frames_allocating"] = static_cast<double>(framesAllocating);

@@ -3,16 +3,14 @@
 namespace engine {
 
 namespace {
-struct Entry {
-    uint32_t generation = 1;
-    bool used = false;
-};
+// A slot's generation moves on when its object goes, so older references read as gone.
 struct Registry {
-    std::vector<Entry> entries;
+    std::vector<uint32_t> generations;
     std::vector<uint32_t> free;
 };
 Registry& Table() {
     static Registry registry;
+    detail::g_objectGenerations = &registry.generations;
     return registry;
 }
 } // namespace
@@ -23,25 +21,16 @@ Object::Object() {
         m_slot = t.free.back();
         t.free.pop_back();
     } else {
-        m_slot = static_cast<uint32_t>(t.entries.size());
-        t.entries.push_back({});
+        m_slot = static_cast<uint32_t>(t.generations.size());
+        t.generations.push_back(1);
     }
-    Entry& e = t.entries[m_slot];
-    e.used = true;
-    m_generation = e.generation;
+    m_generation = t.generations[m_slot];
 }
 
 Object::~Object() {
     auto& t = Table();
-    Entry& e = t.entries[m_slot];
-    e.used = false;
-    ++e.generation;
+    ++t.generations[m_slot];
     t.free.push_back(m_slot);
-}
-
-bool Object::IsAlive(uint32_t slot, uint32_t generation) {
-    auto& t = Table();
-    return slot < t.entries.size() && t.entries[slot].used && t.entries[slot].generation == generation;
 }
 
 } // namespace engine

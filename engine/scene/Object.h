@@ -10,6 +10,11 @@
 
 namespace engine {
 
+namespace detail {
+// The generation of every slot, read by liveness checks (main thread).
+inline std::vector<uint32_t>* g_objectGenerations = nullptr;
+} // namespace detail
+
 class Object {
 public:
     Object(const Object&) : Object() {} // a copy is a new object with its own identity
@@ -19,7 +24,10 @@ public:
     uint32_t Slot() const { return m_slot; }
     uint32_t Generation() const { return m_generation; }
     // True while the object is registered (not yet removed).
-    static bool IsAlive(uint32_t slot, uint32_t generation);
+    static bool IsAlive(uint32_t slot, uint32_t generation) {
+        const std::vector<uint32_t>* g = detail::g_objectGenerations;
+        return g && slot < g->size() && (*g)[slot] == generation;
+    }
 
 protected:
     Object();
