@@ -13,10 +13,18 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace sdk {
+// Names the format in test output.
+inline void PrintTo(AdFormat format, std::ostream* out) {
+    *out << ToString(format);
+}
+} // namespace sdk
 
 namespace {
 
@@ -113,6 +121,16 @@ private:
     std::set<int> m_bannerIds;
 };
 
+// Gives a call that should be blocked plenty of chances to finish: a broken one
+// would, a correct one stays blocked until the test releases it. Never sleeps.
+template <typename T> bool FinishesSoon(std::future<T>& call) {
+    for (int i = 0; i < 20000; ++i) {
+        if (call.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 // ---- AdEvent ---------------------------------------------------------------------------
 
 TEST(AdEventTest, HandlersRunInOrderAndDetachedOnesNoLonger) {
@@ -166,8 +184,7 @@ TEST(AdEventTest, RemoveWaitsForTheHandlerRunningOnAnotherThread) {
     std::thread network([&] { event.Raise(); });
     entered.get_future().wait();
     auto removal = std::async(std::launch::async, [&] { return event.Remove(id); });
-    EXPECT_EQ(removal.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
-        << "Remove returned while the handler was still running";
+    EXPECT_FALSE(FinishesSoon(removal)) << "Remove returned while the handler was still running";
     release.set_value();
     EXPECT_TRUE(removal.get());
     EXPECT_TRUE(finished);
@@ -499,11 +516,34 @@ TEST_F(HouseAdNetworkTest, RemovingAHandlerWhileTheWorkerRunsItWaitsForIt) {
     m_clock->Advance(1.0);
     entered.get_future().wait();
     auto removal = std::async(std::launch::async, [&] { return video.OnLoaded.Remove(id); });
-    EXPECT_EQ(removal.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_FALSE(FinishesSoon(removal)) << "Remove returned while the handler was still running";
     release.set_value();
     EXPECT_TRUE(removal.get());
     EXPECT_TRUE(finished);
     Settle();
+}
+
+TEST_F(HouseAdNetworkTest, DestroyingAnAdWaitsForItsRunningHandler) {
+    Create(Fills(HouseAdFill::Never(1.0)));
+    auto interstitial = Network().CreateInterstitial("unit");
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    interstitial->OnLoaded.Add([&] {
+        entered.set_value();
+        released.wait();
+    });
+    interstitial->OnLoaded.Add([&] { m_log.Add("second handler"); });
+
+    interstitial->Load({});
+    m_clock->Advance(1.0);
+    entered.get_future().wait();
+    auto destroy = std::async(std::launch::async, [&] { interstitial.reset(); });
+    EXPECT_FALSE(FinishesSoon(destroy)) << "the ad was freed while the worker raised its event";
+    release.set_value();
+    destroy.get();
+    Settle();
+    EXPECT_EQ(m_log.Events(), (Lines{"second handler"})) << "the event runs to its end";
 }
 
 TEST_F(HouseAdNetworkTest, NothingIsRaisedAfterDestruction) {
@@ -725,8 +765,7 @@ TEST(ScriptedAdNetworkTest, GameMayDestroyAnAdFromAnotherThreadWhileTheNetworkRa
     auto raise = std::async(std::launch::async, [&] { network.Interstitial(0).FinishLoad(); });
     entered.get_future().wait();
     auto destroy = std::async(std::launch::async, [&] { interstitial.reset(); });
-    EXPECT_EQ(destroy.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
-        << "the ad was freed while its handler ran";
+    EXPECT_FALSE(FinishesSoon(destroy)) << "the ad was freed while its handler ran";
     release.set_value();
     raise.get();
     destroy.get();
