@@ -1,6 +1,6 @@
 // Hours of autoplay of the real scene through the scenario runner (a slow suite: it
 // runs in the release build only).
-#include "platform/headless/ScenarioRunner.h"
+#include "tests/support/ScenarioDumps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,21 +10,8 @@
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> RunScript(const std::string& script, std::string* error = nullptr) {
-    platform::ScenarioRunner runner;
-    auto result = runner.Run(script);
-    if (error) *error = result.error;
-    EXPECT_TRUE(result.ok || error) << result.error;
-    std::vector<json> dumps;
-    for (const auto& d : result.dumps) dumps.push_back(json::parse(d));
-    return dumps;
-}
-
-void ExpectEggsConserved(const json& d) {
-    double produced = d["eggsProduced"], inDepot = d["eggsInDepot"], onRoad = d["eggsOnRoad"], sold = d["eggsSold"];
-    EXPECT_NEAR(produced, inDepot + onRoad + sold, 1e-6 * std::max(1.0, produced)) << "at t=" << d["time"];
-}
+using testing_support::ExpectEggsConserved;
+using testing_support::RunScript;
 
 TEST(Autoplay, AutoplayForFourHoursThenPrestige) {
     // Ten frames a second: hours of play in seconds, with the same rules.

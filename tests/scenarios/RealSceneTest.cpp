@@ -1,6 +1,6 @@
 // The game's wiring, checked in the real scene through the scenario runner: what the
 // floors, the depot, the buttons and the popups do together.
-#include "platform/headless/ScenarioRunner.h"
+#include "tests/support/ScenarioDumps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -8,15 +8,8 @@
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> Play(const std::string& script) {
-    platform::ScenarioRunner runner;
-    auto result = runner.Run(script);
-    EXPECT_TRUE(result.ok) << result.error;
-    std::vector<json> dumps;
-    for (const auto& d : result.dumps) dumps.push_back(json::parse(d));
-    return dumps;
-}
+using testing_support::ExpectEggsConserved;
+using testing_support::RunScript;
 
 const json* Control(const json& dump, const std::string& name) {
     for (const auto& c : dump["controls"])
@@ -33,7 +26,7 @@ bool HasLabel(const json& dump, const std::string& text) {
 TEST(RealScene, AChickenTripEndsInASale) {
     std::string script = "start\n";
     for (int i = 0; i < 40; ++i) script += "advance 10\ndump\n";
-    auto dumps = Play(script);
+    auto dumps = RunScript(script);
     const json* firstSale = nullptr;
     for (const auto& d : dumps)
         if (d["eggsSold"].get<double>() > 0) {
@@ -47,7 +40,7 @@ TEST(RealScene, AChickenTripEndsInASale) {
 
 TEST(RealScene, BuyingAFloorWithMoneyAndWithThreeVideos) {
     // With money: the buy button shows from player level 5, once the floor offer is re-evaluated.
-    auto bought = Play("set double money 100\nset int PLayerLevel 5\nstart\nadvance 1\nads rewarded load\nadvance 0.1\n"
+    auto bought = RunScript("set double money 100\nset int PLayerLevel 5\nstart\nadvance 1\nads rewarded load\nadvance 0.1\n"
                        "dump before\nclick BuyNewFloorButton\nadvance 0.1\ndump after\n");
     ASSERT_EQ(bought.size(), 2u);
     EXPECT_EQ(bought[0]["floors"].size(), 1u);
@@ -61,7 +54,7 @@ TEST(RealScene, BuyingAFloorWithMoneyAndWithThreeVideos) {
     std::string script = "set int PLayerLevel 3\nstart\nadvance 1\n";
     for (int i = 0; i < 3; ++i) script += "ads rewarded load\nadvance 0.1\nclick WatchVideoButton\nads rewarded watch\nadvance 0.1\n";
     script += "ads rewarded load\nadvance 0.1\ndump\n";
-    auto free = Play(script);
+    auto free = RunScript(script);
     ASSERT_EQ(free.size(), 1u);
     EXPECT_EQ(free[0]["floors"].size(), 2u);
     EXPECT_DOUBLE_EQ(free[0]["balance"].get<double>(), 0);
@@ -70,7 +63,7 @@ TEST(RealScene, BuyingAFloorWithMoneyAndWithThreeVideos) {
 }
 
 TEST(RealScene, ThreeFloorsSurviveARestart) {
-    auto dumps = Play("set int floors_amount 3\nset int floor_1 40\nset int floor_2 12\nset int floor_3 1\nstart\n"
+    auto dumps = RunScript("set int floors_amount 3\nset int floor_1 40\nset int floor_2 12\nset int floor_3 1\nstart\n"
                       "advance 2\ndump before\nrestart\nadvance 2\ndump after\n");
     ASSERT_EQ(dumps.size(), 2u);
     for (const auto& d : dumps) {
@@ -84,14 +77,14 @@ TEST(RealScene, ThreeFloorsSurviveARestart) {
 }
 
 TEST(RealScene, FloorUpgradesThroughThePopupChangeTheHatcheryAndStopAt300) {
-    auto hatchery = Play("set int floor_1 49\nset double money 1000000\nstart\nadvance 1\n"
+    auto hatchery = RunScript("set int floor_1 49\nset double money 1000000\nstart\nadvance 1\n"
                          "click Floor#1/UpgradeButton\nadvance 0.5\nclick FloorUpgradeButton\nadvance 0.1\ndump\n");
     ASSERT_EQ(hatchery.size(), 1u);
     EXPECT_EQ(hatchery[0]["floors"][0]["level"], 50);
     EXPECT_EQ(hatchery[0]["floors"][0]["hatchery"], 50);
     EXPECT_EQ(hatchery[0]["popup"], "UpgradeFloorPopup");
 
-    auto top = Play("set int floor_1 299\nset double money 1e12\nstart\nadvance 1\n"
+    auto top = RunScript("set int floor_1 299\nset double money 1e12\nstart\nadvance 1\n"
                     "click Floor#1/UpgradeButton\nadvance 0.5\nclick FloorUpgradeButton\nadvance 0.1\ndump\n");
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0]["floors"][0]["level"], 300);
@@ -103,7 +96,7 @@ TEST(RealScene, FloorUpgradesThroughThePopupChangeTheHatcheryAndStopAt300) {
 }
 
 TEST(RealScene, TheDepotSendsTrucksEveryTwentySeconds) {
-    auto dumps = Play("set double HoneyInPipe 250\nstart\nadvance 19.5\ndump\nadvance 1\ndump\nadvance 20\ndump\n");
+    auto dumps = RunScript("set double HoneyInPipe 250\nstart\nadvance 19.5\ndump\nadvance 1\ndump\nadvance 20\ndump\n");
     ASSERT_EQ(dumps.size(), 3u);
     EXPECT_TRUE(dumps[0]["depot"]["loads"].empty());
     ASSERT_EQ(dumps[1]["depot"]["loads"].size(), 1u);
@@ -112,7 +105,7 @@ TEST(RealScene, TheDepotSendsTrucksEveryTwentySeconds) {
 }
 
 TEST(RealScene, TheLevelUpIsHeldUntilCollected) {
-    auto dumps = Play("set double PlayerTotalSold 2.5\nset double HoneyInPipe 10\nstart\nadvance 50\ndump held\n"
+    auto dumps = RunScript("set double PlayerTotalSold 2.5\nset double HoneyInPipe 10\nstart\nadvance 50\ndump held\n"
                       "click LevelupButton\nadvance 0.5\nclick LevelUpCollectButton\nadvance 0.1\ndump collected\n");
     ASSERT_EQ(dumps.size(), 2u);
     EXPECT_DOUBLE_EQ(dumps[0]["playerLevel"]["total"].get<double>(), 3);

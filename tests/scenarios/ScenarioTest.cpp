@@ -1,5 +1,5 @@
 // End-to-end runs of the real scene through the scenario runner.
-#include "platform/headless/ScenarioRunner.h"
+#include "tests/support/ScenarioDumps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,21 +9,8 @@
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> RunScript(const std::string& script, std::string* error = nullptr) {
-    platform::ScenarioRunner runner;
-    auto result = runner.Run(script);
-    if (error) *error = result.error;
-    EXPECT_TRUE(result.ok || error) << result.error;
-    std::vector<json> dumps;
-    for (const auto& d : result.dumps) dumps.push_back(json::parse(d));
-    return dumps;
-}
-
-void ExpectEggsConserved(const json& d) {
-    double produced = d["eggsProduced"], inDepot = d["eggsInDepot"], onRoad = d["eggsOnRoad"], sold = d["eggsSold"];
-    EXPECT_NEAR(produced, inDepot + onRoad + sold, 1e-6 * std::max(1.0, produced)) << "at t=" << d["time"];
-}
+using testing_support::ExpectEggsConserved;
+using testing_support::RunScript;
 
 TEST(Scenario, NewGameLeftAloneForTenMinutes) {
     std::string script = "start\n";

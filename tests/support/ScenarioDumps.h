@@ -1,0 +1,34 @@
+// Helpers for tests that run scripts through the scenario runner and read its dumps.
+#pragma once
+
+#include "platform/headless/ScenarioRunner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using nlohmann::json;
+
+// Runs a script; a failure is a test failure unless the caller asks for the error.
+inline std::vector<json> RunScript(const std::string& script, std::string* error = nullptr) {
+    platform::ScenarioRunner runner;
+    auto result = runner.Run(script);
+    if (error) *error = result.error;
+    EXPECT_TRUE(result.ok || error) << result.error;
+    std::vector<json> dumps;
+    for (const auto& d : result.dumps) dumps.push_back(json::parse(d));
+    return dumps;
+}
+
+// Eggs produced = eggs in the depot + on the road + sold.
+inline void ExpectEggsConserved(const json& d) {
+    double produced = d["eggsProduced"], inDepot = d["eggsInDepot"], onRoad = d["eggsOnRoad"], sold = d["eggsSold"];
+    EXPECT_NEAR(produced, inDepot + onRoad + sold, 1e-6 * std::max(1.0, produced)) << "at t=" << d["time"];
+}
+
+} // namespace testing_support
