@@ -293,13 +293,20 @@ void Scene::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*
     for (Transform* root : m_roots) CollectTagged(*root, tag, out);
 }
 
+namespace {
+GameObject* FindActive(const Transform& t, std::string_view name) {
+    GameObject& go = t.GetGameObject();
+    if (!go.ActiveInHierarchy()) return nullptr; // nothing below is active either
+    if (go.Name() == name) return &go;
+    for (Transform* child : t.Children())
+        if (GameObject* found = FindActive(*child, name)) return found;
+    return nullptr;
+}
+} // namespace
+
 GameObject* Scene::Find(std::string_view name) const {
-    for (Transform* root : m_roots) {
-        GameObject& go = root->GetGameObject();
-        if (!go.ActiveInHierarchy()) continue;
-        if (go.Name() == name) return &go;
-        if (Transform* t = root->Find(name); t && t->GetGameObject().ActiveInHierarchy()) return &t->GetGameObject();
-    }
+    for (Transform* root : m_roots)
+        if (GameObject* found = FindActive(*root, name)) return found;
     return nullptr;
 }
 
