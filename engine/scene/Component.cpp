@@ -7,7 +7,6 @@ namespace engine {
 
 Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
 Scene& Component::GetScene() const { return m_gameObject->GetScene(); }
-Engine& Component::GetEngine() const { return m_gameObject->GetScene().GetEngine(); }
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;

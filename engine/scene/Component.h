@@ -51,7 +51,7 @@ public:
     GameObject& GetGameObject() const { return *m_gameObject; }
     Transform& GetTransform() const;
     Scene& GetScene() const;
-    Engine& GetEngine() const;
+    Engine& GetEngine() const { return *m_engine; }
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
@@ -97,6 +97,7 @@ private:
     void RefreshRunning();
 
     GameObject* m_gameObject = nullptr;
+    Engine* m_engine = nullptr; // the engine of its scene, kept for the steps that ask every frame
     uint64_t m_sequence = 0;
     bool m_enabled = true;
     bool m_awake = false;

@@ -12,6 +12,7 @@ GameObject::~GameObject() = default;
 Component& GameObject::Attach(std::unique_ptr<Component> component, uint32_t steps) {
     Component& c = *component;
     c.m_gameObject = this;
+    c.m_engine = &m_scene->GetEngine();
     c.m_steps = steps;
     c.m_sequence = m_scene->m_nextSequence++;
     m_components.push_back(std::move(component));

@@ -201,6 +201,7 @@ GameObject& Scene::CloneTree(const GameObject& original, Transform* parent, Clon
         std::unique_ptr<Component> clone = c->Clone();
         Component& cc = *clone;
         cc.m_gameObject = &copy;
+        cc.m_engine = m_engine;
         cc.m_steps = c->m_steps;
         cc.m_sequence = m_nextSequence++;
         copy.m_components.push_back(std::move(clone));
