@@ -117,3 +117,18 @@ TEST(RealScene, TheLevelUpIsHeldUntilCollected) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RealScene, DraggingScrollsTheColumnWithinItsFloors) {
+    // 8 floors of depth 14 under a camera whose half-height is 18.5 / (1080 / 1920).
+    auto dumps = RunScript("set int floors_amount 8\nstart\nadvance 1\ndump\nfling 900\nadvance 3\ndump\n"
+                           "drag -3000 20\nadvance 1\ndump\n");
+    ASSERT_EQ(dumps.size(), 3u);
+    const double s = 18.5 / (1080.0 / 1920.0), h = 8 * 14.0;
+    EXPECT_DOUBLE_EQ(dumps[0]["cameraZ"].get<double>(), 0);
+    EXPECT_NEAR(dumps[1]["cameraZ"].get<double>(), s - h, 1e-3) << "a fling down the column stops at its end";
+    EXPECT_NEAR(dumps[2]["cameraZ"].get<double>(), 4, 1e-3) << "and a drag back stops above the depot";
+}
+
+} // namespace
