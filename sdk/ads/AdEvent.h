@@ -27,7 +27,7 @@ public:
     HandlerId Add(Handler handler) {
         std::lock_guard lock(m_mutex);
         const HandlerId id = m_nextId++;
-        m_slots.push_back(std::make_shared<Slot>(Slot{id, std::move(handler)}));
+        m_slots.push_back(std::make_shared<Slot>(Slot{id, std::move(handler), {}}));
         return id;
     }
 

@@ -160,7 +160,7 @@ public:
         return m_workerId;
     }
 
-    // Read only after construction.
+    // Unlocked: read only the fields that never change (not the fills).
     const HouseAdOptions& Options() const { return m_options; }
 
 private:
