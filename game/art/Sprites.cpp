@@ -16,8 +16,22 @@ using engine::Vec2;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-Color Mul(Color c, Color tint) { return c * tint; }
-const Color kOutline = Color::Hex(0x3b2a1a, 0.9f);
+Color Mul(Color c, Color tint) {
+    return c * tint;
+}
+// Opaque, so that an outlined shape costs the software renderer two fills and no stroke.
+const Color kOutline = Color::Hex(0x3f2e1f);
+const Color kChickenOutline = Color::Hex(0x4a3a2c);
+
+// The glass egg pipe, a vertical run from z0 to z1 at x, with flanges at both ends.
+void DrawPipe(DrawContext& ctx, Color tint, float x, float z0, float z1) {
+    const float mid = (z0 + z1) / 2, len = z1 - z0;
+    ctx.Rect({x, mid}, {1.4f, len}, Mul(Color::Hex(0xd6eef5, 0.45f), tint), 0.2f,
+             Mul(Color::Hex(0x607d8b), tint), 0.1f);
+    ctx.Line({x - 0.35f, z0 + 0.2f}, {x - 0.35f, z1 - 0.2f}, Mul(Color(1, 1, 1, 0.8f), tint), 0.14f);
+    for (float z : {z0 + 0.15f, z1 - 0.15f})
+        ctx.Rect({x, z}, {1.8f, 0.3f}, Mul(Color::Hex(0x78909c), tint), 0.1f);
+}
 
 void DrawFloorGround(DrawContext& ctx, Color tint, float) {
     const float w = kFloorHalfWidth, h = kFloorDepth / 2;
@@ -34,14 +48,23 @@ void DrawFloorGround(DrawContext& ctx, Color tint, float) {
         ctx.Line({x - 0.4f, z - 0.2f}, {x + 0.4f, z + 0.2f}, Mul(Color::Hex(0xcfa95e), tint), 0.12f);
     }
     // Fence along the bottom edge and the exit gate on the right.
-    for (float x = -w + 0.5f; x < w; x += 1.5f) ctx.Rect({x, -h + 0.25f}, {0.25f, 0.5f}, Mul(Color::Hex(0x8a5a2b), tint));
+    for (float x = -w + 0.5f; x < w; x += 1.5f)
+        ctx.Rect({x, -h + 0.25f}, {0.25f, 0.5f}, Mul(Color::Hex(0x8a5a2b), tint));
     ctx.Line({-w, -h + 0.3f}, {w, -h + 0.3f}, Mul(Color::Hex(0x6e4520), tint), 0.15f);
     ctx.Rect({15.8f, 0}, {1.2f, 7.4f}, Mul(Color::Hex(0xd9b56f), tint), 0.3f, kOutline, 0.08f);
+    // The chute from the hatchery into the egg pipe, which runs through every floor to the depot.
+    ctx.Rect({(kPipeX - 5) / 2, kChuteZ}, {-5 - kPipeX, 0.8f}, Mul(Color::Hex(0x8d6e63), tint), 0.3f,
+             kOutline, 0.08f);
+    ctx.Line({kPipeX + 1, kChuteZ}, {-5.5f, kChuteZ}, Mul(Color::Hex(0x6d4c41), tint), 0.1f);
+    DrawPipe(ctx, tint, kPipeX, -h, h);
+    ctx.Circle({kPipeX, kChuteZ}, 0.55f, Mul(Color::Hex(0x78909c), tint), Mul(Color::Hex(0x546e7a), tint),
+               0.08f);
 }
 
 void DrawEmptyFloor(DrawContext& ctx, Color tint, float) {
     const float w = kFloorHalfWidth, h = kFloorDepth / 2;
-    ctx.Rect({0, 0}, {2 * w, 2 * h}, Mul(Color(1, 1, 1, 0.18f), tint), 0.6f, Mul(Color(1, 1, 1, 0.7f), tint), 0.15f);
+    ctx.Rect({0, 0}, {2 * w, 2 * h}, Mul(Color(1, 1, 1, 0.18f), tint), 0.6f, Mul(Color(1, 1, 1, 0.7f), tint),
+             0.15f);
     ctx.Text("NEW FLOOR", {-9, 0}, 2.0f, Mul(Color(1, 1, 1, 0.85f), tint));
 }
 
@@ -59,61 +82,89 @@ constexpr std::array<HatcheryStyle, kHatcheryTiers> kStyles = {{
     {Color::Hex(0x7e57c2), Color::Hex(0x4527a0), Color::Hex(0xe1d5ff), true, true, true},
 }};
 
-template <int Tier>
-void DrawHatchery(DrawContext& ctx, Color tint, float) {
+template <int Tier> void DrawHatchery(DrawContext& ctx, Color tint, float) {
     const HatcheryStyle& s = kStyles[Tier];
-    const float size = 1.0f + 0.12f * Tier; // later tiers are bigger
-    ctx.Push(Affine2D::Translate({-5, 1}));
-    ctx.Push(Affine2D::Scale({size, size}));
+    // The hatchery object stands at floor z −1: draw in floor coordinates. Every look keeps
+    // below the floor's labels (z < 3.6) and right of its upgrade button; later tiers are wider.
+    ctx.Push(Affine2D::Translate({0, 1}));
+    const float sx = 1.0f + 0.05f * Tier;
+    const float cx = -4.0f;
     if (Tier == 0) {
-        // A straw nest with a little roof.
+        // A straw nest with eggs in it.
+        ctx.Push(Affine2D::Translate({-3.0f, 0}));
+        ctx.Push(Affine2D::Scale({1.3f, 1.3f}));
         ctx.Ellipse({0, 0}, {3.6f, 2.6f}, Mul(s.wall, tint), kOutline, 0.12f);
         ctx.Ellipse({0, 0}, {2.6f, 1.7f}, Mul(s.roof, tint));
         ctx.Ellipse({-0.7f, 0.2f}, {0.5f, 0.65f}, Mul(Color::Hex(0xfff8e7), tint));
         ctx.Ellipse({0.6f, -0.2f}, {0.5f, 0.65f}, Mul(Color::Hex(0xfff8e7), tint));
-    } else {
-        ctx.Rect({0, -0.6f}, {7, 4.4f}, Mul(s.wall, tint), 0.2f, kOutline, 0.12f);
-        ctx.Polygon({{-4.2f, 1.6f}, {0, 4.6f}, {4.2f, 1.6f}}, Mul(s.roof, tint), kOutline, 0.12f);
-        ctx.Rect({2.6f, -1.3f}, {1.6f, 2.6f}, Mul(s.trim, tint), 0.1f); // the door chickens use
-        ctx.Line({1.8f, -2.6f}, {3.4f, 0.0f}, Mul(s.roof, tint), 0.12f);
-        ctx.Line({3.4f, -2.6f}, {1.8f, 0.0f}, Mul(s.roof, tint), 0.12f);
-        ctx.Rect({-1.6f, 0.2f}, {1.5f, 1.2f}, Mul(Color::Hex(0x3e2723), tint), 0.1f, Mul(s.trim, tint), 0.15f);
-        if (s.silo) {
-            ctx.Rect({-4.8f, -0.2f}, {1.8f, 5.2f}, Mul(Color::Hex(0xb0bec5), tint), 0.5f, kOutline, 0.1f);
-            ctx.Ellipse({-4.8f, 2.4f}, {0.9f, 0.6f}, Mul(Color::Hex(0x90a4ae), tint));
-        }
+        ctx.Pop();
+        ctx.Pop();
+        ctx.Pop();
+        return;
+    }
+    const float half = 3.5f * sx;
+    if (s.silo) {
+        const float x = cx - half - 1.1f;
+        ctx.Rect({x, -0.9f}, {1.9f, 4.8f}, Mul(Color::Hex(0xb0bec5), tint), 0.5f, kOutline, 0.1f);
+        ctx.Line({x - 0.95f, 0.2f}, {x + 0.95f, 0.2f}, Mul(Color::Hex(0x90a4ae), tint), 0.1f);
+        ctx.Line({x - 0.95f, -1.6f}, {x + 0.95f, -1.6f}, Mul(Color::Hex(0x90a4ae), tint), 0.1f);
+        ctx.Ellipse({x, 1.5f}, {1.9f, 0.9f}, Mul(Color::Hex(0x90a4ae), tint), kOutline, 0.08f);
         if (s.flag) {
-            ctx.Line({0, 4.6f}, {0, 6.2f}, Mul(kOutline, tint), 0.1f);
-            ctx.Polygon({{0, 6.2f}, {1.3f, 5.8f}, {0, 5.4f}}, Mul(s.trim == Color::Hex(0xffffff) ? Color::Hex(0xffd54f) : s.trim, tint));
-        }
-        if (s.gems) {
-            for (int i = 0; i < 3; ++i)
-                ctx.Polygon({{-2.0f + 2 * i, 3.0f}, {-1.6f + 2 * i, 3.5f}, {-1.2f + 2 * i, 3.0f}, {-1.6f + 2 * i, 2.5f}},
-                            Mul(Color::Hex(0x80deea), tint), kOutline, 0.05f);
+            ctx.Line({x, 1.7f}, {x, 3.4f}, Mul(kOutline, tint), 0.1f);
+            ctx.Polygon({{x, 3.4f}, {x + 1.3f, 3.0f}, {x, 2.6f}},
+                        Mul(s.trim == Color::Hex(0xffffff) ? Color::Hex(0xffd54f) : s.trim, tint));
         }
     }
-    ctx.Pop();
+    // Walls, roof, a window and the big door on the right where the chickens go in.
+    ctx.Rect({cx, -1.0f}, {2 * half, 4.6f}, Mul(s.wall, tint), 0.2f, kOutline, 0.12f);
+    ctx.Polygon({{cx - half - 0.6f, 1.1f}, {cx, 3.4f}, {cx + half + 0.6f, 1.1f}}, Mul(s.roof, tint), kOutline,
+                0.12f);
+    const float door = cx + half - 1.1f;
+    ctx.Rect({door, -0.6f}, {1.7f, 2.6f}, Mul(s.trim, tint), 0.1f, kOutline, 0.06f);
+    ctx.Line({door - 0.75f, -1.8f}, {door + 0.75f, 0.6f}, Mul(s.roof, tint), 0.12f);
+    ctx.Line({door + 0.75f, -1.8f}, {door - 0.75f, 0.6f}, Mul(s.roof, tint), 0.12f);
+    ctx.Rect({cx - half + 1.6f, -0.4f}, {1.5f, 1.2f}, Mul(Color::Hex(0x3e2723), tint), 0.1f,
+             Mul(s.trim, tint), 0.15f);
+    if (Tier >= 2) { // a hay loft
+        ctx.Rect({cx, 1.9f}, {1.2f, 0.9f}, Mul(Color::Hex(0x3e2723), tint), 0.1f, Mul(s.trim, tint), 0.12f);
+    }
+    if (s.gems) {
+        for (int i = 0; i < 3; ++i) {
+            const float x = cx - 1.3f + 1.3f * i;
+            ctx.Polygon({{x - 0.35f, -2.9f}, {x, -2.5f}, {x + 0.35f, -2.9f}, {x, -3.3f}},
+                        Mul(Color::Hex(0x80deea), tint), kOutline, 0.05f);
+        }
+        ctx.Polygon(
+            {{cx - 0.6f, 3.1f}, {cx - 0.4f, 3.65f}, {cx, 3.3f}, {cx + 0.4f, 3.65f}, {cx + 0.6f, 3.1f}},
+            Mul(Color::Hex(0xffd54f), tint), kOutline, 0.05f); // a crown on the roof
+    }
     ctx.Pop();
 }
 
 void DrawChicken(DrawContext& ctx, Color tint, float phase) {
     // Drawn facing +z (the object's forward); the agent turns the object as it walks.
+    // Outlines are a dark shape a little larger behind each part: a late-game screen shows
+    // a hundred chickens and more, and fills cost far less to draw than strokes.
     ctx.Push(Affine2D::Scale({1.7f, 1.7f}));
     const bool walking = phase >= 0;
     const float bob = walking ? std::abs(std::sin(phase)) * 0.18f : 0.0f;
     const float step = walking ? std::sin(phase) * 0.25f : 0.0f;
-    ctx.Ellipse({0.05f, -0.05f}, {0.62f, 0.78f}, Color(0, 0, 0, 0.18f)); // shadow
+    const Color line = Mul(kChickenOutline, tint);
+    ctx.Ellipse({0, -0.62f}, {0.48f, 0.22f}, Color(0, 0, 0, 0.2f * tint.a)); // shadow under the feet
     ctx.Line({-0.2f, -0.2f}, {-0.25f + step, -0.75f}, Mul(Color::Hex(0xf39c12), tint), 0.09f);
     ctx.Line({0.2f, -0.2f}, {0.25f - step, -0.75f}, Mul(Color::Hex(0xf39c12), tint), 0.09f);
     ctx.Push(Affine2D::Translate({0, bob}));
-    ctx.Ellipse({0, 0}, {0.55f, 0.7f}, Mul(Color::Hex(0xfdfdfd), tint), kOutline, 0.05f);
-    ctx.Ellipse({-0.42f, -0.05f}, {0.2f, 0.38f}, Mul(Color::Hex(0xe8e8e8), tint));
-    ctx.Ellipse({0.42f, -0.05f}, {0.2f, 0.38f}, Mul(Color::Hex(0xe8e8e8), tint));
-    ctx.Circle({0, 0.62f}, 0.34f, Mul(Color::Hex(0xffffff), tint), kOutline, 0.05f);
+    ctx.Ellipse({0, 0}, {0.6f, 0.75f}, line);
+    ctx.Ellipse({0, 0}, {0.55f, 0.7f}, Mul(Color::Hex(0xfdfdfd), tint));
+    ctx.Ellipse({-0.42f, -0.05f}, {0.2f, 0.38f}, Mul(Color::Hex(0xe4e4e4), tint));
+    ctx.Ellipse({0.42f, -0.05f}, {0.2f, 0.38f}, Mul(Color::Hex(0xe4e4e4), tint));
+    ctx.Circle({0, 0.62f}, 0.39f, line);
+    ctx.Circle({0, 0.62f}, 0.34f, Mul(Color::Hex(0xffffff), tint));
     ctx.Polygon({{-0.15f, 0.9f}, {0, 1.1f}, {0.15f, 0.9f}}, Mul(Color::Hex(0xe53935), tint));
     ctx.Polygon({{-0.1f, 0.93f}, {0.1f, 0.93f}, {0, 1.13f}}, Mul(Color::Hex(0xf9a825), tint));
-    ctx.Circle({-0.13f, 0.7f}, 0.05f, Mul(Color::Hex(0x212121), tint));
-    ctx.Circle({0.13f, 0.7f}, 0.05f, Mul(Color::Hex(0x212121), tint));
+    // Eyes of a pixel or two: squares draw as round as circles at that size, for less.
+    ctx.Rect({-0.13f, 0.7f}, {0.09f, 0.09f}, Mul(Color::Hex(0x212121), tint));
+    ctx.Rect({0.13f, 0.7f}, {0.09f, 0.09f}, Mul(Color::Hex(0x212121), tint));
     ctx.Pop();
     ctx.Pop();
 }
@@ -130,8 +181,9 @@ void DrawSpeedup(DrawContext& ctx, Color tint, float) {
 }
 
 void DrawEgg(DrawContext& ctx, Color tint, float) {
-    ctx.Ellipse({0, 0}, {0.38f, 0.5f}, Mul(Color::Hex(0xfff3d6), tint), Mul(Color::Hex(0xc7a97a), tint), 0.06f);
-    ctx.Ellipse({-0.1f, 0.15f}, {0.1f, 0.14f}, Mul(Color(1, 1, 1, 0.8f), tint));
+    // A few pixels on screen, and hundreds of them: one fill, a shade darker than a
+    // sitting egg so that it shows against the glass of the pipe.
+    ctx.Ellipse({0, 0}, {0.42f, 0.54f}, Mul(Color::Hex(0xf3dcae), tint));
 }
 
 void DrawTapBurst(DrawContext& ctx, Color tint, float phase) {
@@ -139,8 +191,8 @@ void DrawTapBurst(DrawContext& ctx, Color tint, float phase) {
     ctx.Circle({0, 0}, r, Color(0, 0, 0, 0), Mul(Color::Hex(0xffffff, 0.9f), tint), 0.12f);
     for (int i = 0; i < 8; ++i) {
         float a = i * kPi / 4;
-        ctx.Line({std::cos(a) * r * 1.2f, std::sin(a) * r * 1.2f}, {std::cos(a) * r * 1.6f, std::sin(a) * r * 1.6f},
-                 Mul(Color::Hex(0xffeb3b), tint), 0.1f);
+        ctx.Line({std::cos(a) * r * 1.2f, std::sin(a) * r * 1.2f},
+                 {std::cos(a) * r * 1.6f, std::sin(a) * r * 1.6f}, Mul(Color::Hex(0xffeb3b), tint), 0.1f);
     }
 }
 
@@ -151,24 +203,30 @@ void DrawTruck(DrawContext& ctx, Color tint, float load) {
     ctx.Rect({1.6f, 0}, {1.3f, 1.8f}, Mul(Color::Hex(0x1e88e5), tint), 0.3f, kOutline, 0.08f);
     ctx.Rect({1.85f, 0}, {0.5f, 1.4f}, Mul(Color::Hex(0xbbdefb), tint), 0.15f);
     for (float x : {-1.6f, 0.6f, 1.6f})
-        for (float z : {-1.05f, 1.05f}) ctx.Rect({x, z}, {0.7f, 0.25f}, Mul(Color::Hex(0x263238), tint), 0.1f);
+        for (float z : {-1.05f, 1.05f})
+            ctx.Rect({x, z}, {0.7f, 0.25f}, Mul(Color::Hex(0x263238), tint), 0.1f);
     // The load: a pile of eggs that grows with it.
     int eggs = static_cast<int>(std::ceil(std::clamp(load, 0.0f, 1.0f) * 9));
     for (int i = 0; i < eggs; ++i) {
         float x = -1.6f + (i % 3) * 0.95f, z = -0.55f + (i / 3) * 0.55f;
-        ctx.Ellipse({x, z}, {0.32f, 0.24f}, Mul(Color::Hex(0xfff3d6), tint), Mul(Color::Hex(0xc7a97a), tint), 0.04f);
+        ctx.Ellipse({x, z}, {0.32f, 0.24f}, Mul(Color::Hex(0xfff3d6), tint), Mul(Color::Hex(0xc7a97a), tint),
+                    0.04f);
     }
 }
 
 void DrawDepot(DrawContext& ctx, Color tint, float) {
+    // The pipe comes up from the first floor's top edge into the depot's floor.
+    DrawPipe(ctx, tint, kPipeX - kDepotX, 6.75f - kDepotZ, -2.6f);
     ctx.Rect({0, 0}, {9, 6}, Mul(Color::Hex(0x8d6e63), tint), 0.3f, kOutline, 0.12f);
     ctx.Polygon({{-5, 2.5f}, {0, 5.5f}, {5, 2.5f}}, Mul(Color::Hex(0x5d4037), tint), kOutline, 0.12f);
     ctx.Rect({0, 1.0f}, {5.2f, 1.5f}, Mul(Color::Hex(0xfff8e1), tint), 0.2f, kOutline, 0.06f);
     ctx.Text("EGG DEPOT", {0, 1.0f}, 0.8f, Mul(Color::Hex(0x5d4037), tint));
     ctx.Rect({3.0f, -1.7f}, {2.4f, 2.6f}, Mul(Color::Hex(0x4e342e), tint), 0.15f);
+    ctx.Rect({kPipeX - kDepotX, -2.3f}, {1.8f, 1.0f}, Mul(Color::Hex(0x78909c), tint), 0.2f, kOutline, 0.06f);
     for (int i = 0; i < 3; ++i) {
-        ctx.Rect({-3.2f + i * 1.5f, -2.1f}, {1.3f, 1.0f}, Mul(Color::Hex(0xd7a86e), tint), 0.1f, kOutline, 0.05f);
-        ctx.Ellipse({-3.2f + i * 1.5f, -1.7f}, {0.3f, 0.22f}, Mul(Color::Hex(0xfff3d6), tint));
+        ctx.Rect({-1.8f + i * 1.25f, -2.1f}, {1.1f, 1.0f}, Mul(Color::Hex(0xd7a86e), tint), 0.1f, kOutline,
+                 0.05f);
+        ctx.Ellipse({-1.8f + i * 1.25f, -1.7f}, {0.3f, 0.22f}, Mul(Color::Hex(0xfff3d6), tint));
     }
 }
 
@@ -176,7 +234,8 @@ void DrawRoad(DrawContext& ctx, Color tint, float) {
     ctx.Rect({0, 0}, {40, 3.6f}, Mul(Color::Hex(0x616161), tint));
     ctx.Line({-20, 1.8f}, {20, 1.8f}, Mul(Color::Hex(0x9e9e9e), tint), 0.15f);
     ctx.Line({-20, -1.8f}, {20, -1.8f}, Mul(Color::Hex(0x9e9e9e), tint), 0.15f);
-    for (float x = -19; x < 20; x += 3) ctx.Rect({x, 0}, {1.4f, 0.18f}, Mul(Color::Hex(0xfff59d), tint));
+    for (float x = -19; x < 20; x += 3)
+        ctx.Rect({x, 0}, {1.4f, 0.18f}, Mul(Color::Hex(0xfff59d), tint));
 }
 
 void DrawMarket(DrawContext& ctx, Color tint, float) {
@@ -190,7 +249,13 @@ void DrawMarket(DrawContext& ctx, Color tint, float) {
 void DrawArrow(DrawContext& ctx, Color tint, float) {
     float bob = std::sin(static_cast<float>(ctx.Time()) * 5) * 0.25f;
     ctx.Push(Affine2D::Translate({0, bob}));
-    ctx.Polygon({{0, 1.1f}, {0.9f, 0.1f}, {0.35f, 0.1f}, {0.35f, -0.9f}, {-0.35f, -0.9f}, {-0.35f, 0.1f}, {-0.9f, 0.1f}},
+    ctx.Polygon({{0, 1.1f},
+                 {0.9f, 0.1f},
+                 {0.35f, 0.1f},
+                 {0.35f, -0.9f},
+                 {-0.35f, -0.9f},
+                 {-0.35f, 0.1f},
+                 {-0.9f, 0.1f}},
                 Mul(Color::Hex(0x43e046), tint), Mul(Color::Hex(0x1b5e20), tint), 0.1f);
     ctx.Pop();
 }
@@ -199,7 +264,13 @@ void DrawUpgradeButton(DrawContext& ctx, Color tint, float) {
     ctx.Circle({0, -0.12f}, 1.5f, Color(0, 0, 0, 0.25f));
     ctx.Circle({0, 0}, 1.5f, Mul(Color::Hex(0x2e7d32), tint), Mul(Color::Hex(0x1b5e20), tint), 0.12f);
     ctx.Circle({0, 0.08f}, 1.25f, Mul(Color::Hex(0x4caf50), tint));
-    ctx.Polygon({{0, 0.95f}, {0.75f, 0.1f}, {0.3f, 0.1f}, {0.3f, -0.75f}, {-0.3f, -0.75f}, {-0.3f, 0.1f}, {-0.75f, 0.1f}},
+    ctx.Polygon({{0, 0.95f},
+                 {0.75f, 0.1f},
+                 {0.3f, 0.1f},
+                 {0.3f, -0.75f},
+                 {-0.3f, -0.75f},
+                 {-0.3f, 0.1f},
+                 {-0.75f, 0.1f}},
                 Mul(Color::Hex(0xffffff), tint));
 }
 
@@ -228,31 +299,30 @@ void DrawMeadow(DrawContext& ctx, Color tint, float) {
     }
 }
 
-template <void (*Draw)(DrawContext&, Color, float)>
-constexpr engine::VectorSprite Make(engine::Rect bounds) {
+template <void (*Draw)(DrawContext&, Color, float)> constexpr engine::VectorSprite Make(engine::Rect bounds) {
     return {bounds, Draw};
 }
 
 } // namespace
 
 const engine::VectorSprite& FloorGround() {
-    static const engine::VectorSprite s{{-kFloorHalfWidth, -kFloorDepth / 2, 2 * kFloorHalfWidth, kFloorDepth},
-                                        DrawFloorGround};
+    static const engine::VectorSprite s{
+        {-kFloorHalfWidth, -kFloorDepth / 2, 2 * kFloorHalfWidth, kFloorDepth}, DrawFloorGround};
     return s;
 }
 const engine::VectorSprite& EmptyFloor() {
-    static const engine::VectorSprite s{{-kFloorHalfWidth, -kFloorDepth / 2, 2 * kFloorHalfWidth, kFloorDepth},
-                                        DrawEmptyFloor};
+    static const engine::VectorSprite s{
+        {-kFloorHalfWidth, -kFloorDepth / 2, 2 * kFloorHalfWidth, kFloorDepth}, DrawEmptyFloor};
     return s;
 }
 const engine::VectorSprite& Hatchery(int tier) {
     static const std::array<engine::VectorSprite, kHatcheryTiers> s = {{
-        {{-10, -3, 10, 9}, DrawHatchery<0>},
-        {{-10, -3, 10, 9}, DrawHatchery<1>},
-        {{-10, -3, 10, 9}, DrawHatchery<2>},
-        {{-10, -3, 10, 9}, DrawHatchery<3>},
-        {{-10, -3, 10, 9}, DrawHatchery<4>},
-        {{-10, -3, 10, 9}, DrawHatchery<5>},
+        {{-12, -2.6f, 13.5f, 7.6f}, DrawHatchery<0>},
+        {{-12, -2.6f, 13.5f, 7.6f}, DrawHatchery<1>},
+        {{-12, -2.6f, 13.5f, 7.6f}, DrawHatchery<2>},
+        {{-12, -2.6f, 13.5f, 7.6f}, DrawHatchery<3>},
+        {{-12, -2.6f, 13.5f, 7.6f}, DrawHatchery<4>},
+        {{-12, -2.6f, 13.5f, 7.6f}, DrawHatchery<5>},
     }};
     return s[static_cast<size_t>(std::clamp(tier, 0, kHatcheryTiers - 1))];
 }
@@ -277,7 +347,7 @@ const engine::VectorSprite& Truck() {
     return s;
 }
 const engine::VectorSprite& Depot() {
-    static const engine::VectorSprite s{{-5, -3, 10, 8.5f}, DrawDepot};
+    static const engine::VectorSprite s{{-5, 6.75f - kDepotZ, 10, 5.5f - (6.75f - kDepotZ)}, DrawDepot};
     return s;
 }
 const engine::VectorSprite& Road() {
@@ -315,7 +385,8 @@ void PanelPicture(DrawContext& ctx, Color tint, float, Vec2 size) {
     // Drawn in a frame scaled to the unit square: undo the scale for round corners.
     ctx.Push(Affine2D::Scale({1 / size.x, 1 / size.y}));
     ctx.Rect({size.x / 2, size.y / 2 - 8}, size, Color(0, 0, 0, 0.25f * tint.a), 48);
-    ctx.Rect({size.x / 2, size.y / 2}, size, Mul(Color::Hex(0xfff8e1), tint), 48, Mul(Color::Hex(0x8d6e63), tint), 8);
+    ctx.Rect({size.x / 2, size.y / 2}, size, Mul(Color::Hex(0xfff8e1), tint), 48,
+             Mul(Color::Hex(0x8d6e63), tint), 8);
     ctx.Rect({size.x / 2, size.y - 70}, {size.x - 40, 110}, Mul(Color::Hex(0xffb74d), tint), 36);
     ctx.Pop();
 }
@@ -333,16 +404,19 @@ void RaysPicture(DrawContext& ctx, Color tint, float, Vec2) {
 
 void CratePicture(DrawContext& ctx, Color tint, float fill, Vec2 size) {
     ctx.Push(Affine2D::Scale({1 / size.x, 1 / size.y}));
-    ctx.Rect({size.x / 2, size.y / 2}, size, Mul(Color::Hex(0xa1887f), tint), 16, Mul(Color::Hex(0x5d4037), tint), 8);
+    ctx.Rect({size.x / 2, size.y / 2}, size, Mul(Color::Hex(0xa1887f), tint), 16,
+             Mul(Color::Hex(0x5d4037), tint), 8);
     float h = (size.y - 30) * std::clamp(fill, 0.0f, 1.0f);
     if (h > 1) ctx.Rect({size.x / 2, 15 + h / 2}, {size.x - 30, h}, Mul(Color::Hex(0xffe082), tint), 10);
     for (int i = 1; i < 4; ++i)
-        ctx.Line({15, size.y * i / 4}, {size.x - 15, size.y * i / 4}, Mul(Color::Hex(0x5d4037, 0.5f), tint), 4);
+        ctx.Line({15, size.y * i / 4}, {size.x - 15, size.y * i / 4}, Mul(Color::Hex(0x5d4037, 0.5f), tint),
+                 4);
     ctx.Pop();
 }
 
 void SuperEggPicture(DrawContext& ctx, Color tint, float, Vec2) {
-    ctx.Ellipse({0.5f, 0.48f}, {0.36f, 0.46f}, Mul(Color::Hex(0xffd54f), tint), Mul(Color::Hex(0xff8f00), tint), 0.04f);
+    ctx.Ellipse({0.5f, 0.48f}, {0.36f, 0.46f}, Mul(Color::Hex(0xffd54f), tint),
+                Mul(Color::Hex(0xff8f00), tint), 0.04f);
     ctx.Ellipse({0.4f, 0.62f}, {0.1f, 0.14f}, Mul(Color(1, 1, 1, 0.8f), tint));
 }
 

@@ -12,16 +12,23 @@ inline constexpr float kFloorHalfWidth = 18.0f;
 inline constexpr float kFloorDepth = 14.0f;
 // Number of hatchery looks (one per threshold of the scene).
 inline constexpr int kHatcheryTiers = 6;
+// The egg pipe that runs up the left edge of every floor to the depot (floor x), and
+// the height (floor z) where the chute from the hatchery joins it.
+inline constexpr float kPipeX = -16.4f;
+inline constexpr float kChuteZ = 0.9f;
+// Where the depot stands (world x, z); its pipe comes down to the first floor.
+inline constexpr float kDepotX = -12.9f;
+inline constexpr float kDepotZ = 16.0f;
 
 const engine::VectorSprite& FloorGround();
 const engine::VectorSprite& EmptyFloor();
 const engine::VectorSprite& Hatchery(int tier);
-const engine::VectorSprite& Chicken();         // phase: walk cycle (radians); negative = standing
+const engine::VectorSprite& Chicken(); // phase: walk cycle (radians); negative = standing
 const engine::VectorSprite& SpeedupEffect();
 const engine::VectorSprite& Egg();
 const engine::VectorSprite& TapBurst();
-const engine::VectorSprite& Truck();           // phase: load 0..1
-const engine::VectorSprite& Depot();
+const engine::VectorSprite& Truck(); // phase: load 0..1
+const engine::VectorSprite& Depot(); // with its pipe down to the floors
 const engine::VectorSprite& Road();
 const engine::VectorSprite& Market();
 const engine::VectorSprite& Arrow();

@@ -58,9 +58,9 @@ using engine::GameObject;
 using engine::HAlign;
 using engine::Scene;
 using engine::Transform;
+using engine::VAlign;
 using engine::Vec2;
 using engine::Vec3;
-using engine::VAlign;
 
 namespace {
 
@@ -81,7 +81,9 @@ GameObject& Object(Scene& s, std::string name, Transform* parent, Vec3 local = {
     return go;
 }
 
-GameObject& Template(Scene& s, std::string name) { return s.CreateTemplate(std::move(name)); }
+GameObject& Template(Scene& s, std::string name) {
+    return s.CreateTemplate(std::move(name));
+}
 
 engine::SpriteRenderer& Sprite(GameObject& go, const engine::VectorSprite& sprite, int order) {
     auto& r = go.AddComponent<engine::SpriteRenderer>();
@@ -105,8 +107,8 @@ void AddClickSound(GameObject& go) {
     sound.m_sound = &art::ClickSound();
 }
 
-SpriteButton& WorldButton(Scene& s, std::string name, Transform* parent, Vec3 local, const engine::VectorSprite& sprite,
-                          Vec3 colliderSize) {
+SpriteButton& WorldButton(Scene& s, std::string name, Transform* parent, Vec3 local,
+                          const engine::VectorSprite& sprite, Vec3 colliderSize) {
     GameObject& go = Object(s, std::move(name), parent, local);
     Sprite(go, sprite, 8);
     auto& collider = go.AddComponent<engine::BoxCollider>();
@@ -146,7 +148,8 @@ engine::Text& UiText(Scene& s, std::string name, Transform* parent, Vec2 anchor,
     return t;
 }
 
-engine::Text& Stretched(Scene& s, std::string name, Transform* parent, std::string_view text, float fontSize, Color color) {
+engine::Text& Stretched(Scene& s, std::string name, Transform* parent, std::string_view text, float fontSize,
+                        Color color) {
     GameObject& go = s.CreateObject(std::move(name), parent);
     go.AddComponent<engine::RectTransform>().Stretch();
     auto& t = go.AddComponent<engine::Text>();
@@ -176,7 +179,8 @@ UiButton MakeButton(Scene& s, std::string name, Transform* parent, Vec2 anchor, 
     return {&button, &label};
 }
 
-void OpensPopup(engine::Button& button, UIPopup& popup, PopupButton::Action action = PopupButton::Action::Open) {
+void OpensPopup(engine::Button& button, UIPopup& popup,
+                PopupButton::Action action = PopupButton::Action::Open) {
     auto& wire = button.GetGameObject().AddComponent<PopupButton>();
     wire.Button = &button;
     wire.Popup = &popup;
@@ -194,7 +198,9 @@ PopupFrame MakePopupFrame(Scene& s, std::string name, Transform* parent, std::st
     root.SetActive(false);
     auto& panel = root.AddComponent<engine::Image>();
     panel.SetPicture(art::PanelPicture);
-    UiText(s, name + "Title", &root.GetTransform(), {0.5f, 1}, {0, -70}, {size.x - 200, 100}, title, 64, kInk);
+    // Narrower than the header bar: the close button sits at its right end.
+    UiText(s, name + "Title", &root.GetTransform(), {0.5f, 1}, {-20, -70}, {size.x - 280, 100}, title, 54,
+           kInk);
     return {&root, &root.GetTransform()};
 }
 
@@ -210,11 +216,14 @@ struct StatTexts {
     engine::Text* gain;
 };
 
-StatTexts StatRow(Scene& s, Transform* body, const std::string& name, float y, std::string_view caption, bool withGain) {
-    UiText(s, name + "Caption", body, {0.5f, 1}, {-190, y}, {440, 80}, caption, 46, kInk, HAlign::Left);
-    engine::Text* value = &UiText(s, name, body, {0.5f, 1}, {150, y}, {260, 80}, "", 50, kInk, HAlign::Right);
-    engine::Text* gain =
-        withGain ? &UiText(s, name + "Gain", body, {0.5f, 1}, {345, y}, {150, 80}, "", 46, kGreen, HAlign::Right) : nullptr;
+StatTexts StatRow(Scene& s, Transform* body, const std::string& name, float y, std::string_view caption,
+                  bool withGain) {
+    // The value ends and the gain starts either side of a fixed gap, so long numbers never meet.
+    UiText(s, name + "Caption", body, {0.5f, 1}, {-225, y}, {370, 80}, caption, 44, kInk, HAlign::Left);
+    engine::Text* value = &UiText(s, name, body, {0.5f, 1}, {40, y}, {260, 80}, "", 48, kInk, HAlign::Right);
+    engine::Text* gain = withGain ? &UiText(s, name + "Gain", body, {0.5f, 1}, {310, y}, {230, 80}, "", 44,
+                                            kGreen, HAlign::Left)
+                                  : nullptr;
     return {value, gain};
 }
 
@@ -226,7 +235,8 @@ GameSceneObjects BuildGameScene(Scene& s) {
     // --- managers -------------------------------------------------------------------
     GameObject& managers = Object(s, "Managers", nullptr);
     Object(s, "BackendController", &managers.GetTransform()).AddComponent<BackendController>();
-    auto& gameController = Object(s, "GameController", &managers.GetTransform()).AddComponent<GameController>();
+    auto& gameController =
+        Object(s, "GameController", &managers.GetTransform()).AddComponent<GameController>();
     Object(s, "AdController", &managers.GetTransform()).AddComponent<AdController>();
     Object(s, "GameConfig", &managers.GetTransform()).AddComponent<GameConfig>();
     Object(s, "GlobalSoundManager", &managers.GetTransform()).AddComponent<GlobalSoundManager>();
@@ -275,7 +285,10 @@ GameSceneObjects BuildGameScene(Scene& s) {
         auto& hatchery = h.AddComponent<Hatchery>();
         hatchery.Level = kHatcheryThresholds[i];
         hatchery.Destination = &Object(s, "Destination", &h.GetTransform(), {1, 0.1f, 1}).GetTransform();
-        hatchery.EggSourcePos = &Object(s, "EggSourcePos", &h.GetTransform(), {-5, 0.6f, 3}).GetTransform();
+        // Eggs leave through the pipe at the floor's left edge (the hatchery stands at floor z −1).
+        hatchery.EggSourcePos =
+            &Object(s, "EggSourcePos", &h.GetTransform(), {art::kPipeX, 0.6f, art::kChuteZ + 1})
+                 .GetTransform();
         hatcheries.push_back(&hatchery);
     }
 
@@ -287,24 +300,33 @@ GameSceneObjects BuildGameScene(Scene& s) {
     auto& surface = yard.AddComponent<engine::NavSurface>();
     surface.SetCenter({8.5f, 0});
     surface.SetSize({17, 11});
-    floor.LevelName = &Label(Object(s, "LevelName", &floorTemplate.GetTransform(), {-10, 0.3f, 5.6f}), 1.1f, kInk);
+    // The floor's name and income at its top left, clear of the pipe and the hatchery below.
+    floor.LevelName =
+        &Label(Object(s, "LevelName", &floorTemplate.GetTransform(), {-15, 0.3f, 5.6f}), 1.0f, kInk);
+    floor.LevelName->SetAlignment(HAlign::Left);
     floor.ProductivityText =
-        &Label(Object(s, "ProductivityText", &floorTemplate.GetTransform(), {-10, 0.3f, 4.3f}), 1.0f, Color::Hex(0x1b5e20));
-    floor.UpgradeButton = &WorldButton(s, "UpgradeButton", &floorTemplate.GetTransform(), {-15.2f, 0.5f, -4.3f},
+        &Label(Object(s, "ProductivityText", &floorTemplate.GetTransform(), {-15, 0.3f, 4.45f}), 0.95f,
+               Color::Hex(0x1b5e20));
+    floor.ProductivityText->SetAlignment(HAlign::Left);
+    floor.UpgradeButton = &WorldButton(s, "UpgradeButton", &floorTemplate.GetTransform(), {-13, 0.5f, -4.3f},
                                        art::UpgradeButton(), {3, 0.5f, 3});
-    GameObject& floorArrow = Object(s, "UpgradeAvailableImage", &floorTemplate.GetTransform(), {-15.2f, 0.7f, -1.4f});
+    GameObject& floorArrow =
+        Object(s, "UpgradeAvailableImage", &floorTemplate.GetTransform(), {-13, 0.7f, -1.4f});
     Sprite(floorArrow, art::Arrow(), 9);
     floor.UpgradeAvailableImage = &floorArrow.GetTransform();
     GameObject& particles = Object(s, "Particles", &floorTemplate.GetTransform(), {-5, 0.6f, 2});
     auto& emitter = particles.AddComponent<engine::ParticleEmitter>();
     emitter.SetLook(&art::Egg());
+    // Eggs ride up the pipe to the depot. A floor's eggs live longer the deeper it is
+    // (3.5 lifetimes more per stage), so at this speed they arrive from every floor.
     emitter.SetStartLifetime(0.35f);
-    emitter.SetStartSpeed(3, 5);
-    emitter.SetDirection({0, 0, 1}, 40);
-    emitter.SetGravity({0, 0, -9});
-    emitter.SetStartSize(1.0f);
+    emitter.SetStartSpeed(11.2f, 11.6f);
+    emitter.SetDirection({0, 0, 1}, 0);
+    emitter.SetGravity({0, 0, 0});
+    emitter.SetStartSize(0.9f);
     emitter.SetCapacity(48);
-    emitter.SetSortingOrder(7);
+    // Under the depot (and its glass pipe), so that the eggs go in there and not over it.
+    emitter.SetSortingOrder(1);
     floor.Particles = &emitter;
     floor.ChickenTemplate = &chickenComponent;
     floor.HiveIncomeTextTemplate = &hiveLabel;
@@ -327,14 +349,17 @@ GameSceneObjects BuildGameScene(Scene& s) {
     GameObject& road = Object(s, "Road", &world.GetTransform(), {0, 0.02f, 9.8f});
     Sprite(road, art::Road(), 1);
 
-    GameObject& depotObject = Object(s, "Depot", &world.GetTransform(), {-11, 0, 16});
+    GameObject& depotObject = Object(s, "Depot", &world.GetTransform(), {art::kDepotX, 0, art::kDepotZ});
     Sprite(depotObject, art::Depot(), 3);
     auto& depot = depotObject.AddComponent<Depot>();
-    depot.SpawnPoint = &Object(s, "SpawnPoint", &depotObject.GetTransform(), {6, 0.3f, -6.2f}).GetTransform();
+    // Trucks start on the road at x −5 wherever the depot stands.
+    depot.SpawnPoint = &Object(s, "SpawnPoint", &depotObject.GetTransform(), {-5 - art::kDepotX, 0.3f, -6.2f})
+                            .GetTransform();
     depot.TruckTemplate = &truck;
-    depot.AmountText =
-        &Label(Object(s, "AmountText", &depotObject.GetTransform(), {0, 0.4f, 3.4f}), 1.4f, kCream, Color::Hex(0x3e2723));
-    GameObject& depotArrow = Object(s, "UpgradeAvailableImage", &depotObject.GetTransform(), {5.5f, 0.6f, 4.5f});
+    depot.AmountText = &Label(Object(s, "AmountText", &depotObject.GetTransform(), {0, 0.4f, 3.4f}), 1.4f,
+                              kCream, Color::Hex(0x3e2723));
+    GameObject& depotArrow =
+        Object(s, "UpgradeAvailableImage", &depotObject.GetTransform(), {5.5f, 0.6f, 4.5f});
     Sprite(depotArrow, art::Arrow(), 9);
     depot.UpgradeAvailableImage = &depotArrow.GetTransform();
     out.depot = &depot;
@@ -361,7 +386,8 @@ GameSceneObjects BuildGameScene(Scene& s) {
     burstEmitter.SetSortingOrder(12);
     auto& touchSpeedup = touch.AddComponent<TouchSpeedup>();
     touchSpeedup.FloorCollider = ground.GetComponent<engine::BoxCollider>();
-    for (const engine::AudioClip* clip : art::ChickenSounds()) touchSpeedup.ChickenSounds.push_back(clip);
+    for (const engine::AudioClip* clip : art::ChickenSounds())
+        touchSpeedup.ChickenSounds.push_back(clip);
 
     GameObject& managerObject = Object(s, "FloorManager", &world.GetTransform(), {0, 0, 0});
     auto& floorManager = managerObject.AddComponent<FloorManager>();
@@ -374,7 +400,8 @@ GameSceneObjects BuildGameScene(Scene& s) {
     auto& watchButton = WorldButton(s, "WatchVideoButton", &emptyFloor.GetTransform(), {6, 0.5f, -2.4f},
                                     art::WatchVideoButton(), {9, 0.5f, 3});
     auto& watchText =
-        Label(Object(s, "WatchVideoButtonText", &watchButton.GetTransform(), {0.6f, 0.1f, -0.6f}), 1.0f, Color::White());
+        Label(Object(s, "WatchVideoButtonText", &watchButton.GetTransform(), {0.6f, 0.1f, -0.6f}), 1.0f,
+              Color::White());
     floorManager.BuyNewFloorButton = &buyButton;
     floorManager.BuyNewFloorPrice = &buyPrice;
     floorManager.WatchVideoButton = &watchButton;
@@ -409,21 +436,22 @@ GameSceneObjects BuildGameScene(Scene& s) {
     // Player level: bar, label, level-up button with its rays.
     GameObject& levelObject = Ui(s, "PlayerLevel", safeT, {0.5f, 1}, {0, -230}, {900, 90});
     auto& playerLevel = levelObject.AddComponent<PlayerLevel>();
-    GameObject& barBack = Ui(s, "ProgressBack", &levelObject.GetTransform(), {0.5f, 0.5f}, {-90, 0}, {680, 70});
+    GameObject& barBack =
+        Ui(s, "ProgressBack", &levelObject.GetTransform(), {0.5f, 0.5f}, {-90, 0}, {680, 70});
     Panel(barBack, Color(0.1f, 0.06f, 0.02f, 0.55f), 35).SetRaycastTarget(false);
     GameObject& bar = Ui(s, "Progress", &barBack.GetTransform(), {0.5f, 0.5f}, {0, 0}, {660, 52});
     auto& progress = Panel(bar, kGold, 26);
     progress.SetFillMethod(engine::FillMethod::Horizontal);
     progress.SetFillAmount(0);
     progress.SetRaycastTarget(false);
-    auto& levelText = UiText(s, "LevelText", &barBack.GetTransform(), {0.5f, 0.5f}, {0, 0}, {660, 70}, "Level 1", 48,
-                             Color::White());
+    auto& levelText = UiText(s, "LevelText", &barBack.GetTransform(), {0.5f, 0.5f}, {0, 0}, {660, 70},
+                             "Level 1", 48, Color::White());
     levelText.SetShadow(Color(0, 0, 0, 0.5f));
     GameObject& rays = Ui(s, "LevelUpRays", &levelObject.GetTransform(), {0.5f, 0.5f}, {350, 0}, {320, 320});
     rays.AddComponent<engine::Image>().SetPicture(art::RaysPicture);
     rays.GetComponent<engine::Image>()->SetRaycastTarget(false);
-    UiButton levelUp = MakeButton(s, "LevelupButton", &levelObject.GetTransform(), {0.5f, 0.5f}, {350, 0}, {200, 90},
-                                  "LEVEL UP", kGreen, 36);
+    UiButton levelUp = MakeButton(s, "LevelupButton", &levelObject.GetTransform(), {0.5f, 0.5f}, {350, 0},
+                                  {200, 90}, "LEVEL UP", kGreen, 36);
     playerLevel.Progress = &progress;
     playerLevel.LevelupButton = levelUp.button;
     playerLevel.LevelText = &levelText;
@@ -433,14 +461,16 @@ GameSceneObjects BuildGameScene(Scene& s) {
     // Bottom bar: prestige, boost, depot.
     UiButton prestigeButton =
         MakeButton(s, "PrestigeButton", safeT, {0, 0}, {190, 110}, {300, 130}, "PRESTIGE", kPurple, 48);
-    UiButton boostButton = MakeButton(s, "BoostButton", safeT, {0.5f, 0}, {0, 110}, {300, 130}, "BOOST!", kRed, 56);
+    UiButton boostButton =
+        MakeButton(s, "BoostButton", safeT, {0.5f, 0}, {0, 110}, {300, 130}, "BOOST!", kRed, 56);
     // The boost lives beside the managers, not on its button: the button is hidden while a
     // video plays, and the countdown must go on (and the boost stay findable) meanwhile.
     auto& boost = Object(s, "Ad2XIncome", &managers.GetTransform()).AddComponent<Ad2XIncome>();
     boost.Button = boostButton.button;
     boost.Text = boostButton.label;
     out.boost = &boost;
-    UiButton depotButton = MakeButton(s, "DepotButton", safeT, {1, 0}, {-190, 110}, {300, 130}, "DEPOT", kBlue, 52);
+    UiButton depotButton =
+        MakeButton(s, "DepotButton", safeT, {1, 0}, {-190, 110}, {300, 130}, "DEPOT", kBlue, 52);
     GameObject& bannerPlace = Ui(s, "BannerPlace", safeT, {0.5f, 0}, {0, 20}, {1080, 0});
     auto& bannerResize = canvasObject.AddComponent<BannerResize>();
     bannerResize.Canvas = canvasObject.GetComponent<engine::Canvas>();
@@ -457,14 +487,16 @@ GameSceneObjects BuildGameScene(Scene& s) {
     // Level-up popup.
     PopupFrame lf = MakePopupFrame(s, "LevelUpPopup", popupsT, "LEVEL UP!", {900, 900});
     auto& levelUpPopup = lf.root->AddComponent<LevelUpPopup>();
-    UiText(s, "LevelUpInfo", lf.body, {0.5f, 1}, {0, -220}, {760, 90}, "You reached a new level!", 48, kInk);
-    GameObject& lrays = Ui(s, "LevelUpPopupRays", lf.body, {0.5f, 0.5f}, {0, 40}, {420, 420});
+    UiText(s, "LevelUpInfo", lf.body, {0.5f, 1}, {0, -190}, {760, 90}, "You reached a new level!", 48, kInk);
+    GameObject& lrays = Ui(s, "LevelUpPopupRays", lf.body, {0.5f, 0.5f}, {0, 0}, {340, 340});
     lrays.AddComponent<engine::Image>().SetPicture(art::RaysPicture);
     lrays.GetComponent<engine::Image>()->SetRaycastTarget(false);
-    GameObject& lcoin = Ui(s, "LevelUpCoin", lf.body, {0.5f, 0.5f}, {0, 40}, {180, 180});
+    GameObject& lcoin = Ui(s, "LevelUpCoin", lf.body, {0.5f, 0.5f}, {0, 0}, {170, 170});
     lcoin.AddComponent<engine::Image>().SetPicture(art::CoinPicture);
-    UiButton collect = MakeButton(s, "LevelUpCollectButton", lf.body, {0.5f, 0}, {-210, 140}, {380, 170}, "", kGreen);
-    UiButton collect2 = MakeButton(s, "LevelUpDoubleButton", lf.body, {0.5f, 0}, {210, 140}, {380, 170}, "", kPurple);
+    UiButton collect =
+        MakeButton(s, "LevelUpCollectButton", lf.body, {0.5f, 0}, {-210, 140}, {380, 170}, "", kGreen);
+    UiButton collect2 =
+        MakeButton(s, "LevelUpDoubleButton", lf.body, {0.5f, 0}, {210, 140}, {380, 170}, "", kPurple);
     levelUpPopup.LevelupButton = collect.button;
     levelUpPopup.LevelUpRewardText = collect.label;
     levelUpPopup.LevelupButton2X = collect2.button;
@@ -476,7 +508,8 @@ GameSceneObjects BuildGameScene(Scene& s) {
     // Offline income popup with its crate.
     PopupFrame of = MakePopupFrame(s, "OfflineIncomePopup", popupsT, "WELCOME BACK!", {900, 1000});
     auto& offline = of.root->AddComponent<OfflineIncomePopup>();
-    UiText(s, "OfflineInfo", of.body, {0.5f, 1}, {0, -210}, {760, 80}, "Your chickens kept working:", 46, kInk);
+    UiText(s, "OfflineInfo", of.body, {0.5f, 1}, {0, -210}, {760, 80}, "Your chickens kept working:", 46,
+           kInk);
     GameObject& crate = Ui(s, "Crate", of.body, {0.5f, 0.5f}, {0, 60}, {360, 300});
     auto& crateBack = crate.AddComponent<engine::Image>();
     crateBack.SetPicture(art::CratePicture);
@@ -494,8 +527,10 @@ GameSceneObjects BuildGameScene(Scene& s) {
     crateFill.TopPosYMax = 280;
     (void)fillImage;
     auto& amount = UiText(s, "OfflineAmount", of.body, {0.5f, 0}, {0, 330}, {760, 100}, "", 72, kInk);
-    UiButton claim = MakeButton(s, "OfflineClaimButton", of.body, {0.5f, 0}, {-210, 140}, {380, 170}, "CLAIM", kGreen);
-    UiButton claim2 = MakeButton(s, "OfflineDoubleButton", of.body, {0.5f, 0}, {210, 140}, {380, 170}, "2X CLAIM", kPurple);
+    UiButton claim =
+        MakeButton(s, "OfflineClaimButton", of.body, {0.5f, 0}, {-210, 140}, {380, 170}, "CLAIM", kGreen);
+    UiButton claim2 =
+        MakeButton(s, "OfflineDoubleButton", of.body, {0.5f, 0}, {210, 140}, {380, 170}, "2X CLAIM", kPurple);
     offline.ClaimButton = claim.button;
     offline.DoubleCollectButton = claim2.button;
     offline.AmountText = &amount;
@@ -509,13 +544,15 @@ GameSceneObjects BuildGameScene(Scene& s) {
     auto& prestige = pf.root->AddComponent<SuperHoneyPopup>();
     UiText(s, "PrestigeInfo", pf.body, {0.5f, 1}, {0, -200}, {800, 120},
            "Start over for super eggs: every egg sells for more, for good.", 40, kInk);
-    GameObject& superEgg = Ui(s, "SuperEgg", pf.body, {0.5f, 0.5f}, {-250, 90}, {150, 190});
+    GameObject& superEgg = Ui(s, "SuperEgg", pf.body, {0.5f, 0.5f}, {-270, 40}, {170, 215});
     superEgg.AddComponent<engine::Image>().SetPicture(art::SuperEggPicture);
-    UiText(s, "OwnedCaption", pf.body, {0.5f, 0.5f}, {90, 150}, {440, 70}, "Super eggs owned", 42, kInk);
-    auto& owned = UiText(s, "TotalAmount", pf.body, {0.5f, 0.5f}, {90, 80}, {440, 80}, "0", 64, kInk);
-    UiText(s, "ClaimCaption", pf.body, {0.5f, 0.5f}, {90, 0}, {440, 70}, "Claimed with restart", 42, kInk);
-    auto& claimable = UiText(s, "ClaimedWithRestart", pf.body, {0.5f, 0.5f}, {90, -70}, {440, 80}, "0", 64, kPurple);
-    UiButton restart = MakeButton(s, "PrestigeClaimButton", pf.body, {0.5f, 0}, {0, 140}, {560, 170}, "RESTART", kPurple);
+    UiText(s, "OwnedCaption", pf.body, {0.5f, 0.5f}, {90, 150}, {560, 70}, "Super eggs owned", 42, kInk);
+    auto& owned = UiText(s, "TotalAmount", pf.body, {0.5f, 0.5f}, {90, 75}, {560, 80}, "0", 64, kInk);
+    UiText(s, "ClaimCaption", pf.body, {0.5f, 0.5f}, {90, -30}, {560, 70}, "Claimed with restart", 42, kInk);
+    auto& claimable =
+        UiText(s, "ClaimedWithRestart", pf.body, {0.5f, 0.5f}, {90, -105}, {560, 80}, "0", 64, kPurple);
+    UiButton restart =
+        MakeButton(s, "PrestigeClaimButton", pf.body, {0.5f, 0}, {0, 140}, {560, 170}, "RESTART", kPurple);
     prestige.TotalAmount = &owned;
     prestige.ClaimedWithRestart = &claimable;
     prestige.ClaimButton = restart.button;
@@ -527,9 +564,9 @@ GameSceneObjects BuildGameScene(Scene& s) {
     PopupFrame ff = MakePopupFrame(s, "UpgradeFloorPopup", popupsT, "", {900, 1000});
     auto& floorPopup = ff.root->AddComponent<UpgradeFloorPopup>();
     floorPopup.Title = ff.body->Find("UpgradeFloorPopupTitle")->GetGameObject().GetComponent<engine::Text>();
-    StatTexts cells = StatRow(s, ff.body, "CurrentLevelCells", -250, "Chickens", true);
-    StatTexts speed = StatRow(s, ff.body, "CurrentLevelSpeed", -360, "Speed", true);
-    StatTexts production = StatRow(s, ff.body, "CurrentLevelProduction", -470, "Eggs per trip", true);
+    StatTexts cells = StatRow(s, ff.body, "CurrentLevelCells", -270, "Chickens", true);
+    StatTexts speed = StatRow(s, ff.body, "CurrentLevelSpeed", -400, "Speed", true);
+    StatTexts production = StatRow(s, ff.body, "CurrentLevelProduction", -530, "Eggs per trip", true);
     floorPopup.CurrentLevelCells = cells.value;
     floorPopup.NextLevelCells = cells.gain;
     floorPopup.CurrentLevelSpeed = speed.value;
@@ -539,8 +576,8 @@ GameSceneObjects BuildGameScene(Scene& s) {
     UiButton floorUpgrade =
         MakeButton(s, "FloorUpgradeButton", ff.body, {0.5f, 0}, {0, 150}, {600, 190}, "", kGreen, 60);
     floorUpgrade.button->GetGameObject().AddComponent<AutoClickOnHold>();
-    UiText(s, "FloorUpgradeCaption", &floorUpgrade.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60}, "UPGRADE",
-           40, Color::White());
+    UiText(s, "FloorUpgradeCaption", &floorUpgrade.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60},
+           "UPGRADE", 40, Color::White());
     floorUpgrade.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
     floorPopup.UpgradeButton = floorUpgrade.button;
     floorPopup.UpgradePrice = floorUpgrade.label;
@@ -552,9 +589,9 @@ GameSceneObjects BuildGameScene(Scene& s) {
     PopupFrame df = MakePopupFrame(s, "UpgradePipePopup", popupsT, "", {900, 1000});
     auto& depotPopup = df.root->AddComponent<UpgradePipePopup>();
     depotPopup.Title = df.body->Find("UpgradePipePopupTitle")->GetGameObject().GetComponent<engine::Text>();
-    StatTexts income = StatRow(s, df.body, "CurrentLevelIncome", -250, "Price per egg", false);
-    StatTexts rate = StatRow(s, df.body, "DepotLevelSpeed", -360, "Truck rate", true);
-    StatTexts capacity = StatRow(s, df.body, "CurrentLevelCapacity", -470, "Truck capacity", true);
+    StatTexts income = StatRow(s, df.body, "CurrentLevelIncome", -270, "Price per egg", false);
+    StatTexts rate = StatRow(s, df.body, "DepotLevelSpeed", -400, "Truck rate", true);
+    StatTexts capacity = StatRow(s, df.body, "CurrentLevelCapacity", -530, "Truck capacity", true);
     depotPopup.CurrentLevelIncome = income.value;
     depotPopup.CurrentLevelSpeed = rate.value;
     depotPopup.NextLevelSpeed = rate.gain;
@@ -563,8 +600,8 @@ GameSceneObjects BuildGameScene(Scene& s) {
     UiButton depotUpgrade =
         MakeButton(s, "DepotUpgradeButton", df.body, {0.5f, 0}, {0, 150}, {600, 190}, "", kBlue, 60);
     depotUpgrade.button->GetGameObject().AddComponent<AutoClickOnHold>();
-    UiText(s, "DepotUpgradeCaption", &depotUpgrade.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60}, "UPGRADE",
-           40, Color::White());
+    UiText(s, "DepotUpgradeCaption", &depotUpgrade.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60},
+           "UPGRADE", 40, Color::White());
     depotUpgrade.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
     depotPopup.UpgradeButton = depotUpgrade.button;
     depotPopup.UpgradePrice = depotUpgrade.label;

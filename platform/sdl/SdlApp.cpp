@@ -293,6 +293,13 @@ bool SdlApp::SaveScreenshot(const std::filesystem::path& path) {
     return m_window.SaveScreenshot(path);
 }
 
+bool SdlApp::ReadPixels(std::vector<uint32_t>& xrgb, int& width, int& height) {
+    width = height = 0;
+    if (!m_window.IsOpen()) return false;
+    m_player->Play(m_list);
+    return m_window.ReadPixels(xrgb, width, height);
+}
+
 void SdlApp::PrintStats() const {
     const Timings& t = m_timings;
     const double n = t.frames > 0 ? static_cast<double>(t.frames) : 1.0;

@@ -11,11 +11,13 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -56,6 +58,9 @@ public:
 
     // Redraws the last frame's list and writes it as a PNG.
     bool SaveScreenshot(const std::filesystem::path& path);
+    // Redraws the last frame's list and reads it back as 0x00RRGGBB pixels, row by row
+    // from the top, in drawable pixels (width × height). Works from a frame hook.
+    bool ReadPixels(std::vector<uint32_t>& xrgb, int& width, int& height);
 
     const std::filesystem::path& DataFolder() const { return m_dataFolder; }
     SdlWindow& Window() { return m_window; }

@@ -139,7 +139,7 @@ void SdlDrawListPlayer::Flush() {
     if (m_software) {
         for (const ShapeTessellator::Op& op : m_shapes.FinishOps()) {
             if (op.convex)
-                m_rasterizer.FillConvex(m_shapes.ConvexPoints(op), op.color);
+                m_rasterizer.FillConvexSmooth(m_shapes.ConvexPoints(op), op.color, op.band);
             else
                 m_rasterizer.DrawTriangles(
                     v, std::span<const int>(i.data() + op.first, static_cast<size_t>(op.count)));

@@ -141,26 +141,43 @@ void SdlWindow::SetKeepAwake(bool awake) {
         SDL_EnableScreenSaver();
 }
 
-bool SdlWindow::SaveScreenshot(const std::filesystem::path& path) const {
+bool SdlWindow::ReadPixels(std::vector<uint32_t>& xrgb, int& width, int& height) const {
+    width = height = 0;
     int w = 0, h = 0;
     OutputSize(w, h);
     if (w <= 0 || h <= 0) return false;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    xrgb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     int read = -1;
     if (m_renderer) {
-        read = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4);
+        read = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGB888, xrgb.data(), w * 4);
     } else if (SDL_Surface* surface = Surface()) {
         SDL_LockSurface(surface);
         read = SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
-                                 SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4);
+                                 SDL_PIXELFORMAT_RGB888, xrgb.data(), w * 4);
         SDL_UnlockSurface(surface);
     }
     if (read != 0) {
         engine::Log::Warning(std::string("Could not read the screen back: ") + SDL_GetError());
         return false;
     }
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255; // the window is opaque
+    for (uint32_t& p : xrgb)
+        p &= 0x00ffffffu; // the unused byte is whatever the renderer left there
+    width = w;
+    height = h;
+    return true;
+}
+
+bool SdlWindow::SaveScreenshot(const std::filesystem::path& path) const {
+    std::vector<uint32_t> xrgb;
+    int w = 0, h = 0;
+    if (!ReadPixels(xrgb, w, h)) return false;
+    std::vector<uint8_t> pixels(xrgb.size() * 4);
+    for (size_t i = 0; i < xrgb.size(); ++i) {
+        pixels[i * 4 + 0] = static_cast<uint8_t>(xrgb[i] >> 16);
+        pixels[i * 4 + 1] = static_cast<uint8_t>(xrgb[i] >> 8);
+        pixels[i * 4 + 2] = static_cast<uint8_t>(xrgb[i]);
+        pixels[i * 4 + 3] = 255; // the window is opaque
+    }
     if (!WritePng(path, w, h, pixels)) {
         engine::Log::Warning("Could not write the screenshot " + path.string());
         return false;

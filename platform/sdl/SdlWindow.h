@@ -6,8 +6,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -49,6 +51,9 @@ public:
     // Writes what was drawn as a PNG. Call it before presenting: a renderer's back
     // buffer is undefined afterwards.
     bool SaveScreenshot(const std::filesystem::path& path) const;
+    // What was drawn, as 0x00RRGGBB pixels row by row from the top; the same timing
+    // rule as SaveScreenshot. False (with a warning) when it cannot be read.
+    bool ReadPixels(std::vector<uint32_t>& xrgb, int& width, int& height) const;
 
 private:
     SDL_Window* m_window = nullptr;

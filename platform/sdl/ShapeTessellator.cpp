@@ -164,6 +164,15 @@ void ShapeTessellator::FillRing(std::span<const Vec2> ring, std::span<const Vec2
     if (n < 3) return;
     // A small shape keeps a band narrower than itself, or its inner ring would turn inside out.
     const float fringe = std::min(kFringe, extent / 2);
+    if (convex && m_convexFills) { // the outer ring, faded by the rasterizer
+        CloseTriangles();
+        m_ops.push_back({true, static_cast<int>(m_convexPoints.size()), n, color, 2 * fringe});
+        for (int i = 0; i < n; ++i) {
+            const Vec2 p = ring[i] + normals[i] * fringe;
+            m_convexPoints.push_back({p.x, p.y});
+        }
+        return;
+    }
     // Inner ring carries the colour, the outer one (a pixel further out) is transparent.
     const int base = static_cast<int>(m_vertices.size());
     for (int i = 0; i < n; ++i) {
@@ -172,12 +181,7 @@ void ShapeTessellator::FillRing(std::span<const Vec2> ring, std::span<const Vec2
     }
     auto inner = [&](int i) { return base + 2 * i; };
     auto outer = [&](int i) { return base + 2 * i + 1; };
-    if (convex && m_convexFills) {
-        CloseTriangles();
-        m_ops.push_back({true, static_cast<int>(m_convexPoints.size()), n, color});
-        for (int i = 0; i < n; ++i)
-            m_convexPoints.push_back(m_vertices[inner(i)].position);
-    } else if (convex) {
+    if (convex) {
         for (int i = 1; i + 1 < n; ++i)
             m_indices.insert(m_indices.end(), {inner(0), inner(i), inner(i + 1)});
     } else {
@@ -265,6 +269,21 @@ void ShapeTessellator::FillAndStroke(Color fill, Color stroke, float strokeWidth
     }
     const float extent = std::min(hi.x - lo.x, hi.y - lo.y);
     m_orientation = ComputeNormals(m_ring, true, m_normals, m_miter);
+    if (m_convexFills && convex && fill.a >= 0.999f && stroke.a >= 0.999f && strokeWidth > 0 &&
+        extent > strokeWidth) {
+        // An opaque convex shape with an opaque outline, in software: the outline colour
+        // filled out to the stroke's outer edge, then the fill up to its inner edge. Two
+        // spans a row instead of three bands of quads, and the same picture.
+        const float half = strokeWidth / 2;
+        m_offsetRing.resize(m_ring.size());
+        for (size_t i = 0; i < m_ring.size(); ++i)
+            m_offsetRing[i] = m_ring[i] + m_normals[i] * half;
+        FillRing(m_offsetRing, m_normals, ToSdl(stroke), true, extent + strokeWidth);
+        for (size_t i = 0; i < m_ring.size(); ++i)
+            m_offsetRing[i] = m_ring[i] - m_normals[i] * half;
+        FillRing(m_offsetRing, m_normals, ToSdl(fill), true, extent - strokeWidth);
+        return;
+    }
     if (Visible(fill)) {
         if (!convex && !Triangulate()) convex = true; // a tangled outline: a fan is the best we can do
         FillRing(m_ring, m_normals, ToSdl(fill), convex, extent);
@@ -304,6 +323,26 @@ void ShapeTessellator::Ellipse(Vec2 center, Vec2 size, float rotation, Color fil
     if (rx <= 0 || ry <= 0) return;
     const int n = CircleSegments(std::max(rx, ry));
     const float c = std::cos(rotation), s = std::sin(rotation);
+    if (m_convexFills && !(Visible(stroke) && strokeWidth > 0)) {
+        // A plain fill for the software rasterizer: the grown outline straight away, the
+        // ellipse with its radii a fringe larger (as close as a pixel's fraction shows),
+        // its points turned one step at a time instead of each from a sine and cosine.
+        if (!Visible(fill) || !std::isfinite(center.x + center.y + rx + ry + c + s)) return;
+        const float fringe = std::min(kFringe, std::min(rx, ry));
+        const float gx = rx + fringe, gy = ry + fringe;
+        const float step = 2 * kPi / static_cast<float>(n), cs = std::cos(step), sn = std::sin(step);
+        CloseTriangles();
+        m_ops.push_back({true, static_cast<int>(m_convexPoints.size()), n, ToSdl(fill), 2 * fringe});
+        float u = 1, v = 0; // cos and sin of the point's angle
+        for (int i = 0; i < n; ++i) {
+            const float px = u * gx, py = v * gy;
+            m_convexPoints.push_back({center.x + px * c - py * s, center.y + px * s + py * c});
+            const float nu = u * cs - v * sn;
+            v = u * sn + v * cs;
+            u = nu;
+        }
+        return;
+    }
     m_ring.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
@@ -343,8 +382,26 @@ void ShapeTessellator::Polyline(std::span<const Vec2> points, Color color, float
     Clean(m_ring, closed);
     if (m_ring.size() < 2) return;
     if (closed && m_ring.size() < 3) closed = false;
+    if (!closed && m_ring.size() == 2 && m_convexFills) {
+        StraightLine(m_ring[0], m_ring[1], ToSdl(color), width);
+        return;
+    }
     m_orientation = ComputeNormals(m_ring, closed, m_normals, m_miter);
     StrokeRing(ToSdl(color), width, closed);
+}
+
+void ShapeTessellator::StraightLine(Vec2 a, Vec2 b, SDL_Color color, float width) {
+    // As StrokeRing draws it: full colour up to half the width less the fringe, fading to
+    // nothing at half the width plus the fringe; a line thinner than its fringes is fainter.
+    const float half = std::max(width, 0.0f) / 2;
+    if (half < kFringe) color.a = static_cast<Uint8>(color.a * (2 * half / (half + kFringe)) + 0.5f);
+    const float outer = half + kFringe, band = std::min(2 * kFringe, outer);
+    const Vec2 d = Normalized(b - a), side{-d.y * outer, d.x * outer}, along = d * (band / 2);
+    const Vec2 corners[4] = {a - along + side, b + along + side, b + along - side, a - along - side};
+    CloseTriangles();
+    m_ops.push_back({true, static_cast<int>(m_convexPoints.size()), 4, color, band});
+    for (const Vec2& p : corners)
+        m_convexPoints.push_back({p.x, p.y});
 }
 
 } // namespace platform

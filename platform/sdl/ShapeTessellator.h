@@ -26,14 +26,17 @@ public:
     const std::vector<SDL_Vertex>& Vertices() const { return m_vertices; }
     const std::vector<int>& Indices() const { return m_indices; }
 
-    // For a software rasterizer: the interior of each convex shape becomes one polygon
-    // (filled a span per row) instead of a fan of tall, thin triangles.
+    // For a software rasterizer: each convex fill (and each straight line) becomes one
+    // polygon, its outline grown by half the fringe, that the rasterizer fills a span per
+    // row and fades over `band` pixels inside its edges: no fan of tall, thin triangles
+    // and no band of fringe quads to set up one by one.
     void SetConvexFills(bool on) { m_convexFills = on; }
     // The work in drawing order: ranges of Indices() and convex polygons of one colour.
     struct Op {
         bool convex;
         int first, count; // indices, or points of ConvexPoints()
         SDL_Color color;
+        float band = 0; // convex: the width of the faded edge, pixels (0: hard edges)
     };
     const std::vector<Op>& FinishOps() {
         CloseTriangles();
@@ -63,6 +66,8 @@ private:
     void FillRing(std::span<const engine::Vec2> ring, std::span<const engine::Vec2> normals, SDL_Color color,
                   bool convex, float extent);
     void StrokeRing(SDL_Color color, float width, bool closed);
+    // A line of two points as one faded convex polygon (software only).
+    void StraightLine(engine::Vec2 a, engine::Vec2 b, SDL_Color color, float width);
     // A round dab covering a sharp joint of a thick line.
     void Disc(engine::Vec2 center, float radius, SDL_Color color);
     // Drops repeated points (and, when closed, a last point equal to the first).
@@ -84,7 +89,7 @@ private:
     std::vector<SDL_FPoint> m_convexPoints;
     size_t m_opIndexStart = 0;
     bool m_convexFills = false;
-    std::vector<engine::Vec2> m_ring, m_normals, m_discRing, m_discNormals;
+    std::vector<engine::Vec2> m_ring, m_normals, m_discRing, m_discNormals, m_offsetRing;
     std::vector<float> m_miter, m_discMiter;
     std::vector<int> m_earList, m_triangles, m_columnIn, m_columnOut;
     float m_orientation = 1; // +1: clockwise on screen (y down), -1: counter-clockwise

@@ -41,6 +41,11 @@ inline int FirstCentre(float v) {
     return i + (x > static_cast<float>(i) ? 1 : 0);
 }
 
+// i mod n for 0 <= i < 2n, without the division (walkers step round a polygon by 1 or n − 1).
+inline int Wrap(int i, int n) {
+    return i >= n ? i - n : i;
+}
+
 } // namespace
 
 void SoftwareRasterizer::Begin(uint32_t* pixels, int width, int height, int pitchPixels) {
@@ -199,7 +204,7 @@ template <class SpanFn> void SoftwareRasterizer::ConvexSpans(const SDL_FPoint* p
             if (p[wk.next].y < yc) {
                 for (int guard = 0; p[wk.next].y < yc && guard < n; ++guard) {
                     wk.at = wk.next;
-                    wk.next = (wk.next + wk.step) % n;
+                    wk.next = Wrap(wk.next + wk.step, n);
                 }
                 aim(wk);
             }
@@ -215,6 +220,99 @@ void SoftwareRasterizer::FillConvex(std::span<const SDL_FPoint> p, SDL_Color col
     if (p.size() < 3 || color.a == 0) return;
     ConvexSpans(p.data(), static_cast<int>(p.size()),
                 [&](uint32_t* row, int xs, int xe, float) { Span(row, xs, xe, color); });
+}
+
+void SoftwareRasterizer::FillConvexSmooth(std::span<const SDL_FPoint> points, SDL_Color color, float band) {
+    const int n = static_cast<int>(points.size());
+    if (n < 3 || color.a == 0) return;
+    if (!(band > 1e-3f)) {
+        FillConvex(points, color);
+        return;
+    }
+    const SDL_FPoint* p = points.data();
+    int top = 0;
+    float minY = p[0].y, maxY = p[0].y;
+    for (int i = 1; i < n; ++i) {
+        if (p[i].y < minY) minY = p[i].y, top = i;
+        maxY = std::max(maxY, p[i].y);
+    }
+    if (!(maxY - minY > 1e-6f)) return; // flat, or not a number
+    const int yStart = std::max(m_clipY0, FirstCentre(minY));
+    const int yEnd = std::min(m_clipY1, FirstCentre(maxY));
+    const float perBand = 1.0f / band;
+    // Walkers as in ConvexSpans. Each also keeps how fast coverage grows per pixel away
+    // from its edge along a row (cos of the edge's angle to the vertical, per band) and
+    // how far into the row that growth reaches full coverage.
+    struct Walker {
+        int at, next, step;
+        float slope = 0, grow = 0, reach = 0;
+    };
+    Walker w[2] = {{top, (top + 1) % n, 1}, {top, (top + n - 1) % n, n - 1}};
+    auto aim = [&](Walker& k) {
+        const float dy = p[k.next].y - p[k.at].y;
+        k.slope = dy > 1e-6f ? (p[k.next].x - p[k.at].x) / dy : 0;
+        const float secant = std::sqrt(1.0f + k.slope * k.slope);
+        k.grow = perBand / secant;
+        k.reach = band * secant;
+    };
+    aim(w[0]);
+    aim(w[1]);
+    const float full = static_cast<float>(color.a);
+    const Source rgb(color.r, color.g, color.b);
+    // Blends pixels [from, to) whose coverage starts at `cover` and changes by `step` per pixel, capped by
+    // `cap`.
+    // No branch per pixel: a coverage of nothing blends to the pixel as it was.
+    auto faded = [&](uint32_t* row, int from, int to, float cover, float step, float cap) {
+        for (int x = from; x < to; ++x, cover += step) {
+            const float c = std::max(0.0f, std::min(cover, cap));
+            row[x] = Blend(row[x], rgb, static_cast<uint32_t>(static_cast<int>(c * full + 0.5f)));
+        }
+    };
+    const uint32_t opaque = 0xff000000u | (static_cast<uint32_t>(color.r) << 16) |
+                            (static_cast<uint32_t>(color.g) << 8) | color.b;
+    for (int y = yStart; y < yEnd; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        float x[2];
+        for (int k = 0; k < 2; ++k) {
+            Walker& wk = w[k];
+            if (p[wk.next].y < yc) {
+                for (int guard = 0; p[wk.next].y < yc && guard < n; ++guard) {
+                    wk.at = wk.next;
+                    wk.next = Wrap(wk.next + wk.step, n);
+                }
+                aim(wk);
+            }
+            x[k] = p[wk.at].x + (yc - p[wk.at].y) * wk.slope;
+        }
+        const int l = x[0] <= x[1] ? 0 : 1;
+        const Walker &wl = w[l], &wr = w[1 - l];
+        const float xl = x[l], xr = x[1 - l];
+        const int xs = std::max(m_clipX0, FirstCentre(xl)), xe = std::min(m_clipX1, FirstCentre(xr));
+        if (xs >= xe) continue;
+        uint32_t* row = m_pixels + static_cast<ptrdiff_t>(y) * m_pitch;
+        // Horizontal edges have no walker: the top and bottom rows fade by their distance to them.
+        const float rows = std::min(std::min(yc - minY, maxY - yc) * perBand, 1.0f);
+        const float firstCentre = static_cast<float>(xs) + 0.5f;
+        if (rows < 1 || xr - xl < wl.reach + wr.reach) { // no solid run: every pixel is faded by both sides
+            float fromLeft = (firstCentre - xl) * wl.grow, fromRight = (xr - firstCentre) * wr.grow;
+            for (int px = xs; px < xe; ++px, fromLeft += wl.grow, fromRight -= wr.grow) {
+                const float c = std::max(0.0f, std::min(std::min(fromLeft, fromRight), rows));
+                row[px] = Blend(row[px], rgb, static_cast<uint32_t>(static_cast<int>(c * full + 0.5f)));
+            }
+            continue;
+        }
+        // Faded in from the left edge, solid, faded out to the right edge.
+        const int solidStart = std::clamp(FirstCentre(xl + wl.reach), xs, xe);
+        const int solidEnd = std::clamp(FirstCentre(xr - wr.reach), solidStart, xe);
+        faded(row, xs, solidStart, (firstCentre - xl) * wl.grow, wl.grow, 1.0f);
+        if (color.a == 255)
+            for (int px = solidStart; px < solidEnd; ++px)
+                row[px] = opaque;
+        else
+            Span(row, solidStart, solidEnd, color);
+        const float endCentre = static_cast<float>(solidEnd) + 0.5f;
+        faded(row, solidEnd, xe, (xr - endCentre) * wr.grow, -wr.grow, 1.0f);
+    }
 }
 
 bool SoftwareRasterizer::Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,

@@ -23,6 +23,10 @@ public:
     void DrawTriangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices);
     // A convex polygon of one colour, one span per row.
     void FillConvex(std::span<const SDL_FPoint> points, SDL_Color color);
+    // The same, anti-aliased: coverage rises from nothing at the polygon's edges to full
+    // `band` pixels inside them (measured square to each edge), so a polygon grown by half
+    // a band has a soft edge centred on the outline it was grown from.
+    void FillConvexSmooth(std::span<const SDL_FPoint> points, SDL_Color color, float band);
     // An 8-bit coverage mask (a text label) tinted by colour. Mask pixel (u, v) lands at
     // anchor + R(rotation) · ((u, v) · scale − pivot), rotation clockwise on screen.
     void DrawMask(const uint8_t* mask, int width, int height, int pitch, SDL_Color color, float anchorX,

@@ -1,0 +1,425 @@
+// Pictures of the real game for the documentation: each case starts the desktop game
+// on a preset store (in memory), plays it with a fixed frame step, clicks through the
+// interface with synthetic SDL mouse events where a player would, and saves the last
+// frame as docs/screenshots/<case>.png. With the dummy video driver no window shows:
+//   SDL_VIDEODRIVER=dummy build/release/apps/eggtower-shots [--out DIR] [--only CASE]
+// --stats prints each case's start-up and per-frame costs (see SdlApp), e.g. the late
+// game at 60 frames a second: --only late-game-30 --frame-seconds 0.016667 --stats
+// It also writes a preset into a data folder for the real app, e.g. for timings:
+//   eggtower-shots --write-store late-game-30 /tmp/late
+//   XDG_DATA_HOME=/tmp/late SDL_VIDEODRIVER=dummy build/release/apps/eggtower --stats ...
+#include "apps/eggtower/DesktopGame.h"
+#include "engine/loop/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/MemoryStorage.h"
+#include "engine/store/PreferencesStore.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/SaveKeys.h"
+#include "game/core/Settings.h"
+#include "game/production/Floor.h"
+#include "game/production/FloorManager.h"
+#include "game/scene/GameSession.h"
+#include "platform/posix/SodiumAuthenticator.h"
+#include "platform/sdl/SdlApp.h"
+#include "sdk/ads/HouseAdNetwork.h"
+#include "sdk/ads/ManualAdClock.h"
+#include "sdk/backend/ScriptedBackend.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The fixed frame step (--frame-seconds); cases give their times in seconds of play.
+float g_frameSeconds = 0.05f;
+
+// The time the scripted backend's clock shows at the start of every case.
+constexpr double kServerStart = 1704067200.0;
+
+using Preset = std::function<void(engine::PreferencesStore&)>;
+
+// What a case does to the running game, the way a player would.
+class Player {
+public:
+    virtual ~Player() = default;
+    // Clicks a control by name ("Floor#N/Child" for a child of the N-th floor).
+    virtual void Click(const std::string& name) = 0;
+    // Drags along the window's middle column from one row to another, over some frames.
+    virtual void Drag(float fromY, float toY, int frames) = 0;
+};
+
+// Something done between two frames, once the game has run `at` seconds.
+struct Step {
+    double at;
+    std::function<void(Player&)> action;
+};
+
+struct Case {
+    std::string name;
+    std::string caption;
+    Preset preset;
+    double seconds; // game time before the picture
+    std::vector<Step> steps;
+    // Seconds the house network takes to fill a rewarded video; below 0: it never fills.
+    double videoFill = -1;
+};
+
+// --- where things are on the screen ---------------------------------------------
+
+// The window point (origin top left) at the centre of a control: an interface
+// element through its canvas rectangle, a world object through the main camera.
+bool WindowPoint(engine::GameObject& go, int windowHeight, float& x, float& y) {
+    engine::Vec2 p;
+    if (auto* rt = go.GetComponent<engine::RectTransform>()) {
+        const engine::Rect r = rt->CanvasRect();
+        const float s = rt->CanvasScale();
+        p = {r.Center().x * s, r.Center().y * s};
+    } else if (engine::Camera* cam = engine::Camera::Main()) {
+        p = cam->WorldToScreenPoint(go.GetTransform().Position());
+    } else {
+        return false;
+    }
+    x = p.x;
+    y = static_cast<float>(windowHeight) - p.y;
+    return true;
+}
+
+void PushMouse(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = static_cast<Sint32>(std::lround(x));
+        e.motion.y = static_cast<Sint32>(std::lround(y));
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(std::lround(x));
+        e.button.y = static_cast<Sint32>(std::lround(y));
+    }
+    SDL_PushEvent(&e);
+}
+
+engine::GameObject* FindControl(game::GameSession& session, const std::string& name) {
+    // "Floor#N/Child" is a child of the N-th floor.
+    if (name.rfind("Floor#", 0) == 0) {
+        const size_t slash = name.find('/');
+        const size_t n = static_cast<size_t>(std::atoi(name.substr(6, slash - 6).c_str()));
+        auto* floors = session.Objects().floorManager.Get();
+        if (!floors || n < 1 || n > floors->Floors.size()) return nullptr;
+        game::Floor* floor = floors->Floors[n - 1].Get();
+        if (!floor || slash == std::string::npos) return floor ? &floor->GetGameObject() : nullptr;
+        engine::Transform* t = floor->GetTransform().Find(name.substr(slash + 1));
+        return t ? &t->GetGameObject() : nullptr;
+    }
+    return session.GetScene().Find(name);
+}
+
+// --- the cases ------------------------------------------------------------------
+
+// One preset value of the store.
+struct Value {
+    std::string key;
+    double number;
+    bool integer;
+};
+Value D(std::string_view key, double v) {
+    return {std::string(key), v, false};
+}
+Value I(std::string_view key, int v) {
+    return {std::string(key), static_cast<double>(v), true};
+}
+
+Preset Stored(std::vector<Value> values) {
+    return [values = std::move(values)](engine::PreferencesStore& store) {
+        for (const Value& v : values)
+            if (v.integer)
+                store.SetInt(v.key, static_cast<int>(v.number));
+            else
+                store.SetDouble(v.key, v.number);
+    };
+}
+
+// A player well into the game: a dozen floors from level 10 to 300, every hatchery look.
+void LateGame(engine::PreferencesStore& store) {
+    using namespace game::keys;
+    const int levels[] = {300, 260, 220, 180, 150, 120, 100, 75, 50, 30, 18, 10};
+    store.SetInt(FloorsAmount, static_cast<int>(std::size(levels)));
+    for (size_t i = 0; i < std::size(levels); ++i)
+        store.SetInt(Floor(static_cast<int>(i) + 1), levels[i]);
+    store.SetDouble(Money, 4.75e12);
+    store.SetDouble(LifetimeMoney, 2.3e15);
+    store.SetInt(PlayerLevel, 60);
+    store.SetInt(DepotLevel, 80);
+    store.SetDouble(DepotAmount, 2.0e9);
+}
+
+// The late game the frame budget is measured on: 30 floors at level 300.
+void LateGame30(engine::PreferencesStore& store) {
+    using namespace game::keys;
+    store.SetInt(FloorsAmount, 30);
+    for (int i = 1; i <= 30; ++i)
+        store.SetInt(Floor(i), 300);
+    store.SetDouble(Money, 4.75e12);
+    store.SetInt(PlayerLevel, 60);
+    store.SetInt(DepotLevel, 150);
+}
+
+std::vector<Case> Cases() {
+    using namespace game::keys;
+    auto click = [](std::string name) { return [name](Player& p) { p.Click(name); }; };
+    return {
+        {"new-game", "A new game: one floor, one chicken, an empty depot", Stored({}), 12, {}},
+        {"early-game",
+         "A few minutes in: two floors, a truck on the road, the third floor on offer",
+         Stored({D(Money, 180), D(DepotAmount, 60), I(FloorsAmount, 2), I(Floor(1), 12), I(Floor(2), 4),
+                 I(PlayerLevel, 12), I(DepotLevel, 3)}),
+         24,
+         {{21, [](Player& p) { p.Drag(700, 520, 6); }}},
+         1},
+        {"late-game",
+         "The late game: twelve floors from level 10 to 300, the depot at level 80",
+         LateGame,
+         60,
+         {}},
+        {"late-game-30",
+         "Thirty floors at level 300, the middle of the tower: the screen the frame budget is measured on",
+         LateGame30,
+         60,
+         {{40, [](Player& p) { p.Drag(880, 80, 12); }},
+          {45, [](Player& p) { p.Drag(880, 80, 12); }},
+          {50, [](Player& p) { p.Drag(880, 80, 12); }}}},
+        {"late-game-scrolled",
+         "The same tower dragged down to its middle floors",
+         LateGame,
+         60,
+         {{54, [](Player& p) { p.Drag(820, 120, 10); }}}},
+        {"popup-level-up",
+         "A level reached: collect the reward, or double it with a video",
+         Stored({D(PlayerTotalSold, 3)}),
+         4,
+         {{2.5, click("LevelupButton")}},
+         1},
+        {"popup-offline-income",
+         "Back after three hours: what the chickens made meanwhile",
+         Stored({D(Timestamp, kServerStart - 3 * 3600), D(Money, 1520), I(FloorsAmount, 2), I(Floor(1), 30),
+                 I(Floor(2), 8), I(PlayerLevel, 11), I(DepotLevel, 6)}),
+         3,
+         {},
+         1},
+        {"popup-prestige",
+         "Prestige: start over for super eggs",
+         Stored({D(Money, 8.1e14), D(LifetimeMoney, 3.9e16), D(SuperEggs, 120), I(FloorsAmount, 4),
+                 I(Floor(1), 300), I(Floor(2), 220), I(Floor(3), 140), I(Floor(4), 60), I(PlayerLevel, 40)}),
+         4,
+         {{2.5, click("PrestigeButton")}}},
+        {"popup-floor-upgrade",
+         "Upgrading a floor: more chickens, faster, more eggs per trip",
+         Stored({D(Money, 25000), I(FloorsAmount, 2), I(Floor(1), 49), I(Floor(2), 12), I(PlayerLevel, 12)}),
+         4,
+         {{2.5, click("Floor#1/UpgradeButton")}}},
+        {"popup-depot-upgrade",
+         "Upgrading the depot: better prices, more and bigger trucks",
+         Stored({D(Money, 25000), D(DepotAmount, 340), I(DepotLevel, 12), I(PlayerLevel, 8)}),
+         4,
+         {{2.5, click("DepotButton")}}},
+        {"ad-rewarded",
+         "A rewarded video (the built-in house ad) paying for the income boost",
+         Stored({D(Money, 640), I(Floor(1), 20), I(PlayerLevel, 6)}),
+         6,
+         {{3, click("BoostButton")}},
+         1},
+    };
+}
+
+// --- running one case -----------------------------------------------------------
+
+// Plays the steps with SDL mouse events pushed into the app's queue.
+class Driver final : public Player {
+public:
+    Driver(std::string caseName, game::GameSession& session, int width, int height)
+        : m_case(std::move(caseName)), m_session(session), m_width(width), m_height(height) {}
+
+    void Click(const std::string& name) override {
+        engine::GameObject* go = FindControl(m_session, name);
+        float x = 0, y = 0;
+        if (!go || !go->ActiveInHierarchy() || !WindowPoint(*go, m_height, x, y) || x < 0 || y < 0 ||
+            x > m_width || y > m_height) {
+            std::fprintf(stderr, "%s: %s is not on the screen\n", m_case.c_str(), name.c_str());
+            m_ok = false;
+            return;
+        }
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    }
+
+    void Drag(float fromY, float toY, int frames) override {
+        const float x = static_cast<float>(m_width) / 2;
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, fromY);
+        for (int i = 1; i <= frames; ++i) {
+            const float y = fromY + (toY - fromY) * static_cast<float>(i) / static_cast<float>(frames);
+            m_later.push_back({m_frame + i, SDL_MOUSEMOTION, x, y});
+        }
+        m_later.push_back({m_frame + frames + 1, SDL_MOUSEBUTTONUP, x, toY});
+    }
+
+    // Pushes the events due after this frame.
+    void EndOfFrame(int frame) {
+        m_frame = frame;
+        for (auto it = m_later.begin(); it != m_later.end();) {
+            if (it->frame <= frame) {
+                PushMouse(it->type, it->x, it->y);
+                it = m_later.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    bool Ok() const { return m_ok; }
+
+private:
+    struct Later {
+        int frame;
+        Uint32 type;
+        float x, y;
+    };
+    std::string m_case;
+    game::GameSession& m_session;
+    int m_width, m_height;
+    int m_frame = 0;
+    std::vector<Later> m_later;
+    bool m_ok = true;
+};
+
+bool Shoot(const Case& c, const std::filesystem::path& out, int width, int height, bool stats) {
+    engine::Engine engine;
+    platform::SdlApp::Options options;
+    options.window.width = width;
+    options.window.height = height;
+    options.frames = static_cast<int>(std::lround(c.seconds / g_frameSeconds));
+    options.fixedDelta = g_frameSeconds;
+    options.audio = false;
+    options.stats = stats;
+    options.screenshotPath = out / (c.name + ".png");
+    platform::SdlApp app(options);
+    if (app.Open(engine) != 0) return false;
+    engine.App().deviceId = "screenshots";
+
+    engine::PreferencesStore store(
+        std::make_unique<engine::MemoryStorage>(),
+        std::make_shared<platform::SodiumAuthenticator>(game::Settings::Get().storeKey));
+    c.preset(store);
+    engine.SetStore(&store);
+    sdk::ScriptedBackend backend(engine.Queue());
+    backend.SetTime(sdk::ServerTime(std::chrono::milliseconds(static_cast<int64_t>(kServerStart * 1000))));
+    // The house network on a clock that moves with the game's frames, so that fills and
+    // videos take the same game time on every run.
+    auto clock = std::make_shared<sdk::ManualAdClock>();
+    sdk::HouseAdOptions adOptions;
+    adOptions.RewardedFill = sdk::HouseAdFill::Never(c.videoFill >= 0 ? c.videoFill : 1e9);
+    adOptions.InterstitialFill = sdk::HouseAdFill::Never(1e9);
+    adOptions.RewardedDurationSeconds = 15;
+    auto ads = std::make_shared<sdk::HouseAdNetwork>(adOptions, clock);
+
+    bool ok = true;
+    {
+        game::GameSession session(engine, {ads, &backend});
+        Driver player(c.name, session, width, height);
+        size_t next = 0;
+        app.Run(engine, [&](int frame) {
+            backend.AdvanceTime(std::chrono::milliseconds(std::lround(g_frameSeconds * 1000)));
+            clock->Advance(g_frameSeconds);
+            ads->WaitUntilIdle();
+            player.EndOfFrame(frame);
+            const double now = frame * static_cast<double>(g_frameSeconds);
+            while (next < c.steps.size() && c.steps[next].at <= now)
+                c.steps[next++].action(player);
+        });
+        ok = player.Ok();
+    }
+    engine.SetStore(nullptr);
+    if (ok) std::printf("%-24s %s\n", (c.name + ".png").c_str(), c.caption.c_str());
+    return ok && std::filesystem::exists(options.screenshotPath);
+}
+
+int WriteStore(const std::string& preset, const std::filesystem::path& xdgFolder) {
+    const std::filesystem::path folder = xdgFolder / "eggtower";
+    auto store = eggtower::DesktopGame::OpenStore(folder);
+    store->Load();
+    store->Clear();
+    if (preset == "late-game")
+        LateGame(*store);
+    else if (preset == "late-game-30")
+        LateGame30(*store);
+    else {
+        std::fprintf(stderr, "Unknown preset %s (late-game, late-game-30)\n", preset.c_str());
+        return 2;
+    }
+    if (!store->Flush()) {
+        std::fprintf(stderr, "Could not write %s\n", eggtower::DesktopGame::StoreFile(folder).c_str());
+        return 1;
+    }
+    std::printf("Wrote the %s preset to %s\n", preset.c_str(),
+                eggtower::DesktopGame::StoreFile(folder).c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path out = "docs/screenshots";
+    std::string only;
+    int width = 540, height = 960;
+    bool stats = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return 2;
+        } else if (arg == "--frame-seconds" && i + 1 < argc) {
+            if ((g_frameSeconds = static_cast<float>(std::atof(argv[++i]))) <= 0) return 2;
+        } else if (arg == "--stats") {
+            stats = true;
+        } else if (arg == "--write-store" && i + 2 < argc) {
+            return WriteStore(argv[i + 1], argv[i + 2]);
+        } else {
+            std::printf("Usage: %s [--out DIR] [--only CASE] [--size WxH] [--frame-seconds S] [--stats]\n"
+                        "       %s --write-store late-game|late-game-30 XDG_DATA_FOLDER\n",
+                        argv[0], argv[0]);
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // The app keeps a device id in its data folder: a scratch one, not the player's.
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "eggtower-shots";
+    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    int failed = 0, shot = 0;
+    for (const Case& c : Cases()) {
+        if (!only.empty() && c.name != only) continue;
+        ++shot;
+        if (!Shoot(c, out, width, height, stats)) {
+            std::fprintf(stderr, "%s: failed\n", c.name.c_str());
+            ++failed;
+        }
+    }
+    std::filesystem::remove_all(scratch, ec);
+    if (shot == 0) std::fprintf(stderr, "No case is named %s\n", only.c_str());
+    return failed == 0 && shot > 0 ? 0 : 1;
+}

@@ -1,0 +1,51 @@
+// The desktop game's services around one game session: the preferences store, the
+// analytics file and the embedded backend in the user's data folder, and the house-ad
+// network. main() runs it; the desktop tests run the very same wiring in-process.
+#pragma once
+
+#include "engine/loop/Engine.h"
+#include "engine/store/PreferencesStore.h"
+#include "platform/sdl/SdlApp.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace game {
+class GameSession;
+}
+namespace sdk {
+class EmbeddedBackend;
+class HouseAdNetwork;
+} // namespace sdk
+
+namespace eggtower {
+
+class DesktopGame {
+public:
+    // The file of the preferences store in a data folder.
+    static std::filesystem::path StoreFile(const std::filesystem::path& dataFolder);
+    // A store over that file, keyed as the game keys it (not yet loaded).
+    static std::unique_ptr<engine::PreferencesStore> OpenStore(const std::filesystem::path& dataFolder);
+
+    // Call after app.Open(engine) succeeded: loads the store and builds the scene.
+    DesktopGame(platform::SdlApp& app, engine::Engine& engine);
+    // Takes the scene down and writes what the store still holds.
+    ~DesktopGame();
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+
+    int Run(const platform::SdlApp::FrameHook& onFrame = {});
+
+    game::GameSession& Session() { return *m_session; }
+    engine::PreferencesStore& Store() { return *m_store; }
+
+private:
+    platform::SdlApp& m_app;
+    engine::Engine& m_engine;
+    std::unique_ptr<engine::PreferencesStore> m_store;
+    std::unique_ptr<sdk::EmbeddedBackend> m_backend;
+    std::shared_ptr<sdk::HouseAdNetwork> m_ads;
+    std::unique_ptr<game::GameSession> m_session;
+};
+
+} // namespace eggtower
