@@ -65,19 +65,21 @@ void SpriteRenderer::Draw(DrawContext& ctx) const {
 Bounds TextMesh::GetBounds() const {
     float w = m_characterSize * 0.6f * static_cast<float>(m_text.size());
     float x0 = m_align == HAlign::Left ? 0 : (m_align == HAlign::Right ? -w : -w / 2);
-    return LocalRectBounds(GetTransform(), {x0, -m_characterSize / 2, w, m_characterSize});
+    const float lift = m_liftWithHeight * GetTransform().Position().y;
+    return LocalRectBounds(GetTransform(), {x0, lift - m_characterSize / 2, w, m_characterSize});
 }
 
 void TextMesh::Draw(DrawContext& ctx) const {
     if (m_text.empty() || m_color.a <= 0) return;
+    const Vec2 at{0, m_liftWithHeight * GetTransform().Position().y};
     if (m_outline.a > 0) {
         const float o = m_characterSize * 0.06f;
         const Vec2 offsets[4] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}};
         for (Vec2 d : offsets)
-            ctx.Text(m_text, d, m_characterSize, m_outline.WithAlpha(m_outline.a * m_color.a), m_align,
+            ctx.Text(m_text, at + d, m_characterSize, m_outline.WithAlpha(m_outline.a * m_color.a), m_align,
                      VAlign::Middle, m_bold);
     }
-    ctx.Text(m_text, {0, 0}, m_characterSize, m_color, m_align, VAlign::Middle, m_bold);
+    ctx.Text(m_text, at, m_characterSize, m_color, m_align, VAlign::Middle, m_bold);
 }
 
 // --- ParticleEmitter ----------------------------------------------------------

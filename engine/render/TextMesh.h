@@ -28,6 +28,10 @@ public:
     void SetAlignment(HAlign a) { m_align = a; }
     Color OutlineColor() const { return m_outline; }
     void SetOutlineColor(Color c) { m_outline = c; }
+    // Floating labels: seen from above, a label's height would not show, so it is drawn
+    // this many units up the screen per unit of height above the ground (0: not at all).
+    float LiftWithHeight() const { return m_liftWithHeight; }
+    void SetLiftWithHeight(float lift) { m_liftWithHeight = lift; }
 
     Bounds GetBounds() const override;
     void Draw(DrawContext& ctx) const override;
@@ -39,6 +43,7 @@ private:
     Color m_outline{0, 0, 0, 0};
     bool m_bold = true;
     HAlign m_align = HAlign::Center;
+    float m_liftWithHeight = 0;
 };
 
 } // namespace engine

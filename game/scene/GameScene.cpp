@@ -263,6 +263,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     // Floating income text of a floor trip.
     GameObject& hiveText = Template(s, "HiveIncomeText");
     auto& hiveLabel = Label(hiveText, 1.3f, kGold, Color::Hex(0x5d4037));
+    hiveLabel.SetLiftWithHeight(0.6f); // its rise (in height) shows as a rise up the screen
     hiveText.AddComponent<IncomeTextAnimation>();
 
     // Chicken.
@@ -343,6 +344,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     // Floating "+$" text of a sale.
     GameObject& crateText = Template(s, "CrateIncomeText");
     auto& crateLabel = Label(crateText, 1.6f, Color::White(), Color::Hex(0x1b5e20));
+    crateLabel.SetLiftWithHeight(0.6f);
     crateText.AddComponent<IncomeTextAnimation>();
 
     // --- the world ------------------------------------------------------------------
