@@ -227,6 +227,16 @@ StatTexts StatRow(Scene& s, Transform* body, const std::string& name, float y, s
     return {value, gain};
 }
 
+// The big button of an upgrade popup: "UPGRADE" over the price, repeating while held.
+UiButton MakeUpgradeButton(Scene& s, const std::string& name, Transform* body, Color color) {
+    UiButton b = MakeButton(s, name, body, {0.5f, 0}, {0, 150}, {600, 190}, "", color, 60);
+    b.button->GetGameObject().AddComponent<AutoClickOnHold>();
+    UiText(s, name + "Caption", &b.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60}, "UPGRADE", 40,
+           Color::White());
+    b.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
+    return b;
+}
+
 } // namespace
 
 GameSceneObjects BuildGameScene(Scene& s) {
@@ -575,12 +585,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     floorPopup.NextLevelSpeed = speed.gain;
     floorPopup.CurrentLevelProduction = production.value;
     floorPopup.NextLevelProduction = production.gain;
-    UiButton floorUpgrade =
-        MakeButton(s, "FloorUpgradeButton", ff.body, {0.5f, 0}, {0, 150}, {600, 190}, "", kGreen, 60);
-    floorUpgrade.button->GetGameObject().AddComponent<AutoClickOnHold>();
-    UiText(s, "FloorUpgradeCaption", &floorUpgrade.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60},
-           "UPGRADE", 40, Color::White());
-    floorUpgrade.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
+    UiButton floorUpgrade = MakeUpgradeButton(s, "FloorUpgradeButton", ff.body, kGreen);
     floorPopup.UpgradeButton = floorUpgrade.button;
     floorPopup.UpgradePrice = floorUpgrade.label;
     AddCloseButton(s, "Floor", ff, floorPopup, {900, 1000});
@@ -599,12 +604,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     depotPopup.NextLevelSpeed = rate.gain;
     depotPopup.CurrentLevelCapacity = capacity.value;
     depotPopup.NextLevelCapacity = capacity.gain;
-    UiButton depotUpgrade =
-        MakeButton(s, "DepotUpgradeButton", df.body, {0.5f, 0}, {0, 150}, {600, 190}, "", kBlue, 60);
-    depotUpgrade.button->GetGameObject().AddComponent<AutoClickOnHold>();
-    UiText(s, "DepotUpgradeCaption", &depotUpgrade.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60},
-           "UPGRADE", 40, Color::White());
-    depotUpgrade.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
+    UiButton depotUpgrade = MakeUpgradeButton(s, "DepotUpgradeButton", df.body, kBlue);
     depotPopup.UpgradeButton = depotUpgrade.button;
     depotPopup.UpgradePrice = depotUpgrade.label;
     AddCloseButton(s, "Depot", df, depotPopup, {900, 1000});
