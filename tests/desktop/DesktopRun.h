@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include "tests/support/TempFolder.h"
+
 #include <map>
 #include <memory>
 #include <random>
@@ -36,27 +38,7 @@
 
 namespace desktop::tests {
 
-// A fresh folder under the temporary directory, removed with its contents at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device random;
-        std::ostringstream name;
-        name << "egg-desktop-test-" << std::hex << random() << random();
-        m_path = std::filesystem::temp_directory_path() / name.str();
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using testing_support::TempFolder;
 
 // A rectangle in window pixels, origin at the top left.
 struct PixelRect {

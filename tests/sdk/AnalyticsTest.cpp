@@ -2,7 +2,7 @@
 #include "sdk/analytics/FileAnalytics.h"
 #include "sdk/analytics/RecordingAnalytics.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "engine/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using sdk::tests::TempFolder;
+using testing_support::TempFolder;
 using namespace std::chrono_literals;
 
 // ---- The installed service ----------------------------------------------------------

@@ -2,7 +2,7 @@
 #include "sdk/backend/EmbeddedBackend.h"
 #include "sdk/backend/ScriptedBackend.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "engine/log/Log.h"
 #include "engine/loop/MainThreadQueue.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using sdk::tests::TempFolder;
+using testing_support::TempFolder;
 using namespace std::chrono_literals;
 
 // What a request's callbacks received.

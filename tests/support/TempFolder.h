@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-namespace sdk::tests {
+namespace testing_support {
 
 class TempFolder {
 public:
     TempFolder() {
         std::random_device random;
         std::ostringstream name;
-        name << "egg-sdk-test-" << std::hex << random() << random();
+        name << "egg-test-" << std::hex << random() << random();
         m_path = std::filesystem::temp_directory_path() / name.str();
         std::filesystem::create_directories(m_path);
     }
@@ -50,4 +50,4 @@ private:
     std::filesystem::path m_path;
 };
 
-} // namespace sdk::tests
+} // namespace testing_support
