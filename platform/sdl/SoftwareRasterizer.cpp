@@ -46,6 +46,19 @@ inline int Wrap(int i, int n) {
     return i >= n ? i - n : i;
 }
 
+// Moves a walker down its side of the polygon to the edge that spans the row centre
+// yc (re-aiming it when it changes edge) and returns that edge's x at yc.
+template <class Walker, class Aim> float EdgeX(Walker& wk, const SDL_FPoint* p, int n, float yc, Aim& aim) {
+    if (p[wk.next].y < yc) {
+        for (int guard = 0; p[wk.next].y < yc && guard < n; ++guard) {
+            wk.at = wk.next;
+            wk.next = Wrap(wk.next + wk.step, n);
+        }
+        aim(wk);
+    }
+    return p[wk.at].x + (yc - p[wk.at].y) * wk.slope;
+}
+
 } // namespace
 
 void SoftwareRasterizer::Begin(uint32_t* pixels, int width, int height, int pitchPixels) {
@@ -199,17 +212,7 @@ template <class SpanFn> void SoftwareRasterizer::ConvexSpans(const SDL_FPoint* p
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         float x[2];
-        for (int k = 0; k < 2; ++k) {
-            Walker& wk = w[k];
-            if (p[wk.next].y < yc) {
-                for (int guard = 0; p[wk.next].y < yc && guard < n; ++guard) {
-                    wk.at = wk.next;
-                    wk.next = Wrap(wk.next + wk.step, n);
-                }
-                aim(wk);
-            }
-            x[k] = p[wk.at].x + (yc - p[wk.at].y) * wk.slope;
-        }
+        for (int k = 0; k < 2; ++k) x[k] = EdgeX(w[k], p, n, yc, aim);
         const int xs = std::max(m_clipX0, FirstCentre(std::min(x[0], x[1])));
         const int xe = std::min(m_clipX1, FirstCentre(std::max(x[0], x[1])));
         if (xs < xe) span(m_pixels + static_cast<ptrdiff_t>(y) * m_pitch, xs, xe, yc);
@@ -273,17 +276,7 @@ void SoftwareRasterizer::FillConvexSmooth(std::span<const SDL_FPoint> points, SD
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         float x[2];
-        for (int k = 0; k < 2; ++k) {
-            Walker& wk = w[k];
-            if (p[wk.next].y < yc) {
-                for (int guard = 0; p[wk.next].y < yc && guard < n; ++guard) {
-                    wk.at = wk.next;
-                    wk.next = Wrap(wk.next + wk.step, n);
-                }
-                aim(wk);
-            }
-            x[k] = p[wk.at].x + (yc - p[wk.at].y) * wk.slope;
-        }
+        for (int k = 0; k < 2; ++k) x[k] = EdgeX(w[k], p, n, yc, aim);
         const int l = x[0] <= x[1] ? 0 : 1;
         const Walker &wl = w[l], &wr = w[1 - l];
         const float xl = x[l], xr = x[1 - l];
