@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/NumberChars.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/TimeController.h"
@@ -12,7 +13,6 @@
 #include "game/ui/OfflineIncomePopup.h"
 #include "sdk/analytics/Analytics.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace game {
@@ -77,7 +77,7 @@ void GameController::ProcessOfflineIncome(double now) {
     SetTimestamp(now);
     double elapsed = now - previous;
     char buffer[64];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, elapsed).ptr;
+    char* end = engine::WriteShortest(buffer, elapsed);
     engine::Log::Info("Elapsed: " + std::string(buffer, end));
     if (elapsed <= 120) return;
     elapsed = std::min(elapsed, 86400.0);
