@@ -1,4 +1,4 @@
-#include "platform/headless/Autoplayer.h"
+#include "game/sim/Autoplayer.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-namespace platform {
+namespace game::sim {
 
 namespace {
 
@@ -133,4 +133,4 @@ void Autoplayer::BuyUpgrades() {
     }
 }
 
-} // namespace platform
+} // namespace game::sim
