@@ -33,10 +33,6 @@ public:
         bool audio = true;
         bool stats = false; // print start-up and per-frame timings at exit
     };
-    // Reads --screenshot PATH, --frames N, --size WxH, --fixed-delta S, --software,
-    // --no-vsync, --no-audio, --stats, --help. Prints the problem (or the usage) and
-    // returns nothing when the program should exit instead, with exitCode.
-    static std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
 
     explicit SdlApp(Options options);
     ~SdlApp();
