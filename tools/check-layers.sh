@@ -2,7 +2,8 @@
 # Fails when a layer includes something above it:
 #   engine/ may include only engine/ and the standard library (no platform headers);
 #   sdk/ may include engine/ and sdk/;
-#   game/ may include engine/, sdk/ and game/ (no platform headers).
+#   game/ may include engine/, sdk/ and game/ (no platform headers);
+#   platform/render/ (the renderer without a window) may include engine/ and itself, no SDL.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 2
@@ -18,5 +19,6 @@ check() { # folder, forbidden include pattern, description
 check engine 'sdk|game|platform|apps' 'a layer above it or a platform header'
 check sdk 'game|platform|apps' 'a layer above it or a platform header'
 check game 'platform|apps' 'a platform or an app'
+check platform/render 'sdk|game|apps|platform/(sdl|sdlrenderer|headless|posix|web)' 'a window system, a back end or the game'
 [ $fail -eq 0 ] && echo "layering: ok"
 exit $fail

@@ -6,7 +6,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/render/DrawList.h"
-#include "platform/sdl/SdlDrawListPlayer.h"
+#include "platform/sdlrenderer/SdlDrawListPlayer.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
 

@@ -1,7 +1,7 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include "engine/log/Log.h"
-#include "platform/sdl/PngWriter.h"
+#include "platform/render/PngWriter.h"
 
 #include <cstdlib>
 #include <filesystem>
