@@ -42,10 +42,14 @@ PointF DrawListReplay::TextPivot(const DrawCommand& c, float w, float h) {
     return {ax, ay};
 }
 
-void DrawListReplay::Play(const engine::DrawList& list) {
+void DrawListReplay::Play(const engine::DrawList& list, const IntRect* limit) {
     m_stats = {};
     m_clips.clear();
     m_shapes.Clear();
+    m_limit = limit;
+    if (limit) m_clips.push_back({*limit, limit->w <= 0 || limit->h <= 0}); // the outermost clip
+    ApplyTopClip();
+    const size_t outer = m_clips.size();
     if (!BeginFrame(list, CoversScreen(list))) return;
     for (const DrawCommand& c : list.Commands()) {
         ++m_stats.commands;
@@ -76,15 +80,14 @@ void DrawListReplay::Play(const engine::DrawList& list) {
             PushClip(c);
             break;
         case DrawKind::PopClip:
-            PopClip();
+            if (m_clips.size() > outer) PopClip();
             break;
         }
     }
     Flush();
-    if (!m_clips.empty()) {
-        m_clips.clear();
-        ApplyTopClip();
-    }
+    m_clips.clear();
+    m_limit = nullptr;
+    ApplyTopClip();
     EndFrame();
 }
 

@@ -18,8 +18,9 @@ public:
     DrawListReplay(const DrawListReplay&) = delete;
     DrawListReplay& operator=(const DrawListReplay&) = delete;
 
-    // Draws the list over the target (cleared first unless the list covers it).
-    void Play(const engine::DrawList& list);
+    // Draws the list over the target (cleared first unless the list covers it). With a
+    // limit, only pixels inside it are touched: the rest keeps the previous frame.
+    void Play(const engine::DrawList& list, const IntRect* limit = nullptr);
 
     struct Stats {
         int commands = 0;
@@ -41,7 +42,8 @@ protected:
     // convexFills: the target fills convex polygons itself (see ShapeTessellator).
     explicit DrawListReplay(bool convexFills);
 
-    // Starts a frame; false when nothing can be drawn now. covered: see CoversScreen.
+    // Starts a frame (the clip is already the limit, if any); false when nothing can be
+    // drawn now. covered: see CoversScreen.
     virtual bool BeginFrame(const engine::DrawList& list, bool covered) = 0;
     virtual void EndFrame() {}
     // Draws what the tessellator holds (it is cleared afterwards).
@@ -64,6 +66,7 @@ private:
     };
     ShapeTessellator m_shapes;
     std::vector<Clip> m_clips;
+    const IntRect* m_limit = nullptr; // during Play
 };
 
 } // namespace platform

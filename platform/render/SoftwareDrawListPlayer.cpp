@@ -27,6 +27,7 @@ bool SoftwareDrawListPlayer::BeginFrame(const engine::DrawList&, bool covered) {
     if (!m_pixels || m_width <= 0 || m_height <= 0) return false;
     if (m_texts) m_texts->BeginFrame();
     m_rasterizer.Begin(m_pixels, m_width, m_height, m_pitch);
+    m_rasterizer.SetClip(m_clipped ? &m_clip : nullptr);
     if (!covered) m_rasterizer.Clear(0xff000000u);
     return true;
 }
@@ -53,6 +54,9 @@ void SoftwareDrawListPlayer::DrawText(const engine::DrawList& list, const engine
 }
 
 void SoftwareDrawListPlayer::ApplyClip(const IntRect* clip) {
+    // Also before the frame begins (the limit): kept and applied once the target is known.
+    m_clipped = clip != nullptr;
+    if (clip) m_clip = *clip;
     m_rasterizer.SetClip(clip);
 }
 

@@ -34,6 +34,8 @@ private:
     SoftwareRasterizer m_rasterizer;
     uint32_t* m_pixels = nullptr;
     int m_width = 0, m_height = 0, m_pitch = 0;
+    IntRect m_clip;
+    bool m_clipped = false;
 };
 
 } // namespace platform

@@ -70,8 +70,9 @@ void SoftwareRasterizer::Begin(uint32_t* pixels, int width, int height, int pitc
 }
 
 void SoftwareRasterizer::Clear(uint32_t xrgb) {
-    for (int y = 0; y < m_height; ++y)
-        std::fill_n(m_pixels + static_cast<ptrdiff_t>(y) * m_pitch, m_width, xrgb);
+    for (int y = m_clipY0; y < m_clipY1; ++y)
+        std::fill(m_pixels + static_cast<ptrdiff_t>(y) * m_pitch + m_clipX0,
+                  m_pixels + static_cast<ptrdiff_t>(y) * m_pitch + m_clipX1, xrgb);
 }
 
 void SoftwareRasterizer::SetClip(const IntRect* clip) {

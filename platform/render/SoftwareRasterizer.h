@@ -15,6 +15,7 @@ class SoftwareRasterizer {
 public:
     // Rows of pitch pixels (not bytes); the clip is reset to the whole target.
     void Begin(uint32_t* pixels, int width, int height, int pitchPixels);
+    // Fills the clip rectangle.
     void Clear(uint32_t xrgb);
     // Limits drawing to the rectangle (null: the whole target).
     void SetClip(const IntRect* clip);

@@ -28,7 +28,7 @@ const SdlDrawListPlayer::Stats& SdlDrawListPlayer::LastStats() const {
     return m_gpu ? m_gpu->LastStats() : m_software->LastStats();
 }
 
-void SdlDrawListPlayer::Play(const engine::DrawList& list) {
+void SdlDrawListPlayer::Play(const engine::DrawList& list, const IntRect* limit) {
     if (m_gpu) {
         m_gpu->Play(list);
         return;
@@ -44,7 +44,7 @@ void SdlDrawListPlayer::Play(const engine::DrawList& list) {
         m_converted.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         m_software->SetTarget(m_converted.data(), w, h, w);
     }
-    m_software->Play(list);
+    m_software->Play(list, limit);
     if (!direct)
         SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, m_converted.data(), w * 4, target->format->format,
                           target->pixels, target->pitch);

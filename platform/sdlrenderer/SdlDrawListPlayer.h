@@ -26,8 +26,9 @@ public:
     SdlDrawListPlayer(const SdlDrawListPlayer&) = delete;
     SdlDrawListPlayer& operator=(const SdlDrawListPlayer&) = delete;
 
-    // Clears the target and draws the list.
-    void Play(const engine::DrawList& list);
+    // Clears the target and draws the list; in software, with a limit, only there
+    // (an accelerated renderer always draws the whole list).
+    void Play(const engine::DrawList& list, const IntRect* limit = nullptr);
 
     using Stats = DrawListReplay::Stats;
     const Stats& LastStats() const;

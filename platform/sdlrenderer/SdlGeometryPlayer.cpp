@@ -14,7 +14,6 @@ SdlGeometryPlayer::SdlGeometryPlayer(SDL_Renderer* renderer, SdlTextCache& texts
 
 bool SdlGeometryPlayer::BeginFrame(const engine::DrawList&, bool) {
     m_texts.BeginFrame();
-    SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
