@@ -3,7 +3,8 @@
 #   engine/ may include only engine/ and the standard library (no platform headers);
 #   sdk/ may include engine/ and sdk/;
 #   game/ may include engine/, sdk/ and game/ (no platform headers);
-#   platform/* may include engine/ and platform/ (nothing of the game, no app).
+#   platform/* may include engine/ and platform/ (nothing of the game, no app);
+#   platform/render/ (the renderer without a window) may include engine/ and itself, no SDL.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 2
@@ -21,5 +22,6 @@ check engine 'sdk|game|platform|apps' 'a layer above it or a platform header'
 check sdk 'game|platform|apps' 'a layer above it or a platform header'
 check game 'platform|apps' 'a platform or an app'
 check platform 'game|apps' 'the game or an app' platform-headers-allowed
+check platform/render 'sdk|game|apps|platform/(sdl|sdlrenderer|headless|posix|web)' 'a window system, a back end or the game'
 [ $fail -eq 0 ] && echo "layering: ok"
 exit $fail
