@@ -1,7 +1,10 @@
 #include "platform/headless/ScenarioRunner.h"
 
 #include "engine/app/Locale.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Scheduler.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
