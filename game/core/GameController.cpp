@@ -5,6 +5,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Scheduler.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/NumberChars.h"
 #include "game/core/Economy.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
@@ -15,7 +16,6 @@
 #include "game/ui/OfflineIncomePopup.h"
 #include "sdk/analytics/Analytics.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace game {
@@ -79,7 +79,7 @@ void GameController::ProcessOfflineIncome(double now) {
     SetTimestamp(now);
     double elapsed = now - previous;
     char buffer[64];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, elapsed).ptr;
+    char* end = engine::WriteShortest(buffer, elapsed);
     engine::Log::Info("Elapsed: " + std::string(buffer, end));
     if (!Economy::PaysOfflineIncome(elapsed)) return;
     elapsed = Economy::OfflineCountedSeconds(elapsed);
