@@ -1,7 +1,9 @@
 #include "game/core/GameController.h"
 
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/NumberChars.h"
 #include "game/core/Economy.h"

@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlApp.h"
 
+#include "engine/input/EventSystem.h"
 #include "engine/log/Log.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/UserDataFolder.h"
