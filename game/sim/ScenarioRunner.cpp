@@ -1,8 +1,11 @@
 #include "game/sim/ScenarioRunner.h"
 
 #include "engine/app/Locale.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Scheduler.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/GameObject.h"
