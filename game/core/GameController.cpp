@@ -94,6 +94,7 @@ void GameController::Awake() {
     engine.GetTime().SetTargetFrameRate(60);
     engine.App().keepScreenAwake = true;
     auto& prefs = Prefs();
+    engine.App().batterySaver = prefs.GetBool(keys::BatterySaver, true);
     SetMoneyAmount(prefs.GetDouble(keys::Money, 0));
     LifetimeEarnings = prefs.GetDouble(keys::LifetimeMoney, 0);
     SuperEggs.SetValue(prefs.GetDouble(keys::SuperEggs, 0));
