@@ -20,13 +20,9 @@
 
 namespace game {
 
-engine::Ref<GameController> GameController::m_instance;
+GameController* GameController::Instance() { return engine::Context::Current().FindCached<GameController>(); }
 
-GameController* GameController::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<GameController>();
-    return m_instance.Get();
-}
+void GameController::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<GameController>>(); }
 
 void GameController::Remap(const engine::CloneMap& map) { map(OfflineIncomePopup); }
 

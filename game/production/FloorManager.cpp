@@ -25,17 +25,9 @@ void FloorManager::Remap(const engine::CloneMap& map) {
         FloorTemplate, Hatcheries, Floors, UpgradeFloorPopup);
 }
 
-engine::Ref<FloorManager> FloorManager::m_instance;
+FloorManager* FloorManager::Instance() { return engine::Context::Current().FindCached<FloorManager>(); }
 
-FloorManager* FloorManager::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<FloorManager>();
-    return m_instance.Get();
-}
-
-void FloorManager::ResetStatics() {
-    m_instance.Reset();
-}
+void FloorManager::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<FloorManager>>(); }
 
 // --- queries --------------------------------------------------------------------
 
