@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace game {
 
@@ -27,13 +28,27 @@ GameController* GameController::Instance() {
 
 void GameController::Remap(const engine::CloneMap& map) { map(OfflineIncomePopup); }
 
+namespace {
+// Sums of money saturate at the largest finite number instead of becoming infinite.
+double Saturated(double value) {
+    return std::isinf(value) ? std::copysign(std::numeric_limits<double>::max(), value) : value;
+}
+} // namespace
+
 void GameController::SetMoneyAmount(double value) {
+    if (std::isnan(value)) {
+        // Not a number is never a balance: the balance stays as it is.
+        if (!m_refusedNaN) engine::Log::Error("GameController: refused a balance that is not a number");
+        m_refusedNaN = true;
+        return;
+    }
+    value = Saturated(value);
     if (value != m_moneyAmount && MoneyAmountChanged.HasSubscribers()) {
         double difference = value - m_moneyAmount;
         m_moneyAmount = value;
         // The whole new balance is added, not the increase: the super-egg curve and the
         // level thresholds are tuned to this growth.
-        if (difference > 0) LifetimeEarnings += value;
+        if (difference > 0) LifetimeEarnings = Saturated(LifetimeEarnings + value);
         if (difference != 0) MoneyAmountChanged.Raise(value);
     } else {
         m_moneyAmount = value;
@@ -45,7 +60,13 @@ double GameController::SuperEggsAvailable() const { return std::floor(150.0 * st
 void GameController::SellEggs(double amount) {
     if (!m_depot) m_depot = Depot::Instance();
     Depot* depot = m_depot.Get();
-    double income = (depot ? depot->GetPricePerOneEgg() : 1.0) * amount;
+    if (!depot) {
+        // No price is invented: without the depot nothing is sold.
+        if (!m_missingDepot) engine::Log::Error("GameController: no Depot in the scene; eggs are not sold");
+        m_missingDepot = true;
+        return;
+    }
+    double income = depot->GetPricePerOneEgg() * amount;
     if (Ad2XIncome::IsDoubleIncome()) income = income + income;
     SetMoneyAmount(MoneyAmount() + income);
     OnEggsSold.Raise(amount);

@@ -51,6 +51,8 @@ private:
     static engine::Ref<GameController> m_instance;
     engine::Ref<Depot> m_depot;
     double m_moneyAmount = 0;
+    bool m_refusedNaN = false;   // logged once
+    bool m_missingDepot = false; // logged once
     engine::SubscriptionBag _Disposables;
 };
 

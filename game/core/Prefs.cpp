@@ -1,5 +1,6 @@
 #include "game/core/Prefs.h"
 
+#include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/store/MemoryStorage.h"
 
@@ -17,6 +18,9 @@ engine::PreferencesStore& Prefs() {
         if (engine::PreferencesStore* s = e->Store()) return *s;
     static engine::PreferencesStore fallback(std::make_unique<engine::MemoryStorage>(),
                                              std::make_shared<NoAuthentication>());
+    static bool told = false;
+    if (!told) engine::Log::Warning("Preferences: no store is installed; values are kept in memory and lost at exit");
+    told = true;
     return fallback;
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/core/GameStatics.h"
+#include "game/core/Prefs.h"
+#include "game/core/SaveRules.h"
 #include "game/scene/AdOverlay.h"
 #include "game/services/Services.h"
 #include "sdk/ads/AdNetwork.h"
@@ -11,6 +13,8 @@ namespace game {
 
 GameSession::GameSession(engine::Engine& engine, Options options) : m_engine(engine) {
     ResetGameStatics();
+    // Before anything reads the save: values the game cannot reach are dropped here.
+    Prefs().SetRule(IsReachableSaveValue);
     m_ads = options.ads ? options.ads : sdk::AdNetwork::Current();
     sdk::AdNetwork::SetCurrent(m_ads);
     Services::Get().backend = options.backend;
