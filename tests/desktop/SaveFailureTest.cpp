@@ -11,6 +11,7 @@
 #include "platform/posix/FileStorage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,6 +148,52 @@ TEST(DesktopSaveFailure, TheGamesOwnBinaryExitsWithStatusOneWhenNothingCanBeSave
     for (const std::string& line : TempFolder::ReadLines(data / "errors"))
         lines += line.find("The game quits without saving: progress cannot be saved: Is a directory") != std::string::npos;
     EXPECT_EQ(lines, 1);
+}
+
+} // namespace
+} // namespace desktop::tests
+
+namespace desktop::tests {
+namespace {
+
+// Starts the game's binary on a data folder for a few frames; its exit status, or -1 when
+// it had to be stopped (a start-up that hangs).
+int RunBriefly(const TempFolder& data) {
+    const std::string command = "timeout 20 env XDG_DATA_HOME='" + data.Path().string() +
+                                "' SDL_VIDEODRIVER=dummy '" EGG_EGGTOWER_BINARY
+                                "' --frames 5 --fixed-delta 0.1 --no-audio > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(DesktopDataFiles, SomethingOtherThanAFileInAnyDataFilesPlaceNeitherHangsNorIsReadWhole) {
+    struct Case {
+        const char* file;
+        const char* what; // "fifo", "zero" (a link to /dev/zero) or "huge" (a sparse 500 MB file)
+        int status;       // the store's own files cannot be replaced, so nothing can be saved
+    };
+    const Case cases[] = {
+        {"preferences", "fifo", 1},      {"preferences.bak", "fifo", 0},   {"analytics.jsonl", "fifo", 0},
+        {"backend/accounts.txt", "fifo", 0}, {"device-id", "fifo", 0},     {"device-id", "zero", 0},
+        {"backend/accounts.txt", "huge", 0}, {"preferences", "zero", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.what);
+        TempFolder data;
+        const std::filesystem::path path = data / "eggtower" / c.file;
+        std::filesystem::create_directories(path.parent_path());
+        const std::string what = c.what;
+        if (what == "fifo") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (what == "zero") {
+            std::filesystem::create_symlink("/dev/zero", path);
+        } else {
+            std::ofstream(path).close();
+            std::filesystem::resize_file(path, 500u * 1024 * 1024);
+        }
+        EXPECT_EQ(RunBriefly(data), c.status);
+    }
 }
 
 } // namespace
