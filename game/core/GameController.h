@@ -10,7 +10,6 @@
 
 namespace game {
 
-class Depot;
 class OfflineIncomePopup;
 
 class GameController : public engine::Behaviour<GameController> {
@@ -49,10 +48,8 @@ private:
     void ProcessOfflineIncome(double now);
 
     static engine::Ref<GameController> m_instance;
-    engine::Ref<Depot> m_depot;
     double m_moneyAmount = 0;
     bool m_refusedNaN = false;   // logged once
-    bool m_missingDepot = false; // logged once
     engine::SubscriptionBag _Disposables;
 };
 

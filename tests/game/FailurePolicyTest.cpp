@@ -94,22 +94,6 @@ TEST(FailurePolicy, APopupMissingWhatItNeedsLogsOnceDisablesItselfAndNeverOpens)
     }
 }
 
-TEST(FailurePolicy, ASaleWithoutADepotSellsNothingAndSaysSoOnce) {
-    BareScene world(true);
-    world.scene->Load();
-    world.platform.Frame();
-    game::GameController& gc = *world.controller;
-    gc.SetMoneyAmount(100);
-    int told = 0;
-    auto sold = gc.OnEggsSold.Subscribe([&](double) { ++told; });
-    engine::LogCapture log;
-    gc.SellEggs(10);
-    gc.SellEggs(10);
-    EXPECT_EQ(gc.MoneyAmount(), 100) << "no price of 1 is invented";
-    EXPECT_EQ(told, 0);
-    EXPECT_EQ(log.Count("GameController: no Depot in the scene; eggs are not sold"), 1);
-}
-
 TEST(FailurePolicy, TheStoreInMemoryThatStandsInForAMissingOneIsNamedOnce) {
     engine::Engine engine; // no store installed
     engine::LogCapture log;
