@@ -23,6 +23,7 @@
 #include "game/production/Hatchery.h"
 #include "game/production/TouchSpeedup.h"
 #include "game/scene/AdOverlay.h"
+#include "game/scene/SaveFailureBanner.h"
 #include "game/scene/PopupButton.h"
 #include "game/selling/Depot.h"
 #include "game/selling/PlayerLevel.h"
@@ -616,6 +617,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     adCanvas.AddComponent<engine::Canvas>().sortOrder = 100;
     BuildAdOverlay(s, adCanvas.GetTransform());
     out.adOverlayCanvas = &adCanvas;
+    out.saveFailureBanner = &BuildSaveFailureBanner(s);
     return out;
 }
 
