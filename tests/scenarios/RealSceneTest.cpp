@@ -132,3 +132,39 @@ TEST(RealScene, DraggingScrollsTheColumnWithinItsFloors) {
 }
 
 } // namespace
+
+namespace {
+
+// A press of the upgrade buttons as a player gives it, from the frame after the popup
+// opens (while it still slides in): the release buys one level whatever the press's
+// length, and a hold of more than a second adds the repeats (one whenever more than
+// 0.05 s have gathered from the first second on).
+TEST(RealScene, EveryPressOfAnUpgradeButtonBuysOnReleaseOnTopOfTheRepeats) {
+    struct Press {
+        int fps, frames, levels;
+    };
+    // 70 frames: at 60 fps repeats at frames 63, 66 and 69; at 50 fps at 53, 56 ... 68 (fifty
+    // steps of 0.02 s add up to just under a second in single precision).
+    const Press presses[] = {{60, 1, 1},  {60, 2, 1}, {60, 3, 1}, {60, 6, 1}, {60, 30, 1}, {60, 70, 4},
+                             {50, 1, 1},  {50, 2, 1}, {50, 3, 1}, {50, 6, 1}, {50, 30, 1}, {50, 70, 7}};
+    struct Popup {
+        const char* opener;
+        const char* button;
+    };
+    for (const Popup popup : {Popup{"Floor#1/UpgradeButton", "FloorUpgradeButton"},
+                              Popup{"DepotButton", "DepotUpgradeButton"}})
+        for (const Press& p : presses) {
+            const std::string script = "set int floor_1 5\nset double money 1e9\nstart\nfps " +
+                                       std::to_string(p.fps) + "\nadvance 1\nclick " + popup.opener +
+                                       "\nhold " + popup.button + " " +
+                                       std::to_string(static_cast<double>(p.frames) / p.fps) + "\ndump\n";
+            auto dumps = RunScript(script);
+            ASSERT_EQ(dumps.size(), 1u);
+            const bool floor = std::string(popup.button) == "FloorUpgradeButton";
+            const int level = floor ? dumps[0]["floors"][0]["level"].get<int>() - 5
+                                    : dumps[0]["depot"]["level"].get<int>();
+            EXPECT_EQ(level, p.levels) << popup.button << ", " << p.frames << " frames at " << p.fps << " fps";
+        }
+}
+
+} // namespace
