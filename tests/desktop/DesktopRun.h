@@ -138,6 +138,7 @@ public:
     engine::Engine& Engine() { return m_engine; }
     game::GameSession& Session() { return *m_session; }
     sdk::ScriptedAdNetwork& Ads() { return *m_ads; }
+    engine::PreferencesStore& Store() { return *m_store; }
     platform::SdlApp& App() { return *m_app; }
 
     // Runs `action` after the frame with this number (from 1) has been presented.
