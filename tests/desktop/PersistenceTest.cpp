@@ -89,17 +89,29 @@ struct LastWords {
 };
 
 // Plays the desktop game (the app's own wiring) and kills the process at `killFrame`.
-[[noreturn]] void PlayAndGetKilled(const std::filesystem::path& xdg, int killFrame, int reportFd) {
-    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+// The desktop game in this (child) process over the data folder, for at most `frames`.
+struct ChildGame {
+    ChildGame(const std::filesystem::path& xdg, int frames) : app(Options(xdg, frames)) {
+        if (app.Open(engine) != 0) _exit(3);
+        game = std::make_unique<eggtower::DesktopGame>(app, engine);
+    }
+    static platform::SdlApp::Options Options(const std::filesystem::path& xdg, int frames) {
+        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        platform::SdlApp::Options options;
+        options.fixedDelta = kStep;
+        options.audio = false;
+        options.frames = frames;
+        return options;
+    }
     engine::Engine engine;
-    platform::SdlApp::Options options;
-    options.fixedDelta = kStep;
-    options.audio = false;
-    options.frames = killFrame + 10;
-    platform::SdlApp app(options);
-    if (app.Open(engine) != 0) _exit(3);
-    eggtower::DesktopGame game(app, engine);
+    platform::SdlApp app;
+    std::unique_ptr<eggtower::DesktopGame> game;
+};
+
+[[noreturn]] void PlayAndGetKilled(const std::filesystem::path& xdg, int killFrame, int reportFd) {
+    ChildGame child(xdg, killFrame + 10);
+    eggtower::DesktopGame& game = *child.game;
     game::GameController* controller = game.Session().Objects().gameController.Get();
     LastWords words;
     int frame = 0;
@@ -185,18 +197,10 @@ struct SavedAtEnd {
 // Plays the desktop game and sends the process `signal` at `frame`; exits with 0 once
 // the game has quit.
 [[noreturn]] void PlayAndGetSignalled(const std::filesystem::path& xdg, int frame, int signal, int reportFd) {
-    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     SavedAtEnd words;
     {
-        engine::Engine engine;
-        platform::SdlApp::Options options;
-        options.fixedDelta = kStep;
-        options.audio = false;
-        options.frames = frame + 50;
-        platform::SdlApp app(options);
-        if (app.Open(engine) != 0) _exit(3);
-        eggtower::DesktopGame game(app, engine);
+        ChildGame child(xdg, frame + 50);
+        eggtower::DesktopGame& game = *child.game;
         game::GameController* controller = game.Session().Objects().gameController.Get();
         auto saved = controller->OnGameSave.Subscribe([&] {
             ++words.saves;
