@@ -69,7 +69,6 @@ private:
     void UpdateWatchVideoButton();
     void UpdateEmptyFloor();
 
-    static engine::Ref<FloorManager> m_instance;
     int32_t m_videoRewardedAmount = 0;
     // Measured once, from the first floor created in this process; survives resets.
     engine::Bounds m_floorSize{};

@@ -48,7 +48,6 @@ private:
     void OnGameSave();
     void OnGameReset();
 
-    static engine::Ref<PlayerLevel> m_instance;
 };
 
 } // namespace game

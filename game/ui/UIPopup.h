@@ -40,7 +40,6 @@ private:
     ScreenFader* Fader() const;
     void SlideIn();
 
-    static engine::Ref<UIPopup> m_currentOpen;
     int32_t m_popupClosesCount = 0;
 };
 

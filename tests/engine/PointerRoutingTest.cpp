@@ -3,6 +3,8 @@
 // past the drag threshold becomes a drag and is then no click.
 #include "SceneFixture.h"
 
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
