@@ -36,7 +36,9 @@ void PrintUsage(const char* program) {
                 "  --software          draw in software, without a GPU renderer\n"
                 "  --no-vsync          do not wait for the display's refresh\n"
                 "  --no-audio          play no sound\n"
-                "  --stats             print start-up and per-frame timings at exit\n",
+                "  --stats             print start-up and per-frame timings at exit\n"
+                "  --server URL        play against eggtower-server at URL (remembered);\n"
+                "                      --server embedded goes back to the built-in backend\n",
                 program);
 }
 
@@ -91,6 +93,10 @@ std::optional<SdlApp::Options> SdlApp::ParseOptions(int argc, char** argv, int& 
             o.audio = false;
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--server") {
+            const char* v = value();
+            if (!v || !*v) return std::nullopt;
+            o.server = v;
         } else {
             std::fprintf(stderr, "Unknown option %s (see --help)\n", arg.c_str());
             return std::nullopt;

@@ -32,6 +32,9 @@ public:
         float fixedDelta = 0;
         bool audio = true;
         bool stats = false; // print start-up and per-frame timings at exit
+        // --server URL: the eggtower-server to use (remembered by the game); "embedded"
+        // goes back to the in-process backend. Empty: as remembered.
+        std::string server;
     };
     // Reads --screenshot PATH, --frames N, --size WxH, --fixed-delta S, --software,
     // --no-vsync, --no-audio, --stats, --help. Prints the problem (or the usage) and
