@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -74,12 +75,16 @@ inline std::string LoginToken(httplib::Client& client, const std::string& id) {
 // the port is read from its first line.
 class ServerProcess {
 public:
-    ServerProcess(const std::filesystem::path& folder, std::vector<std::string> arguments) : m_log(folder / "server.log") {
+    ServerProcess(const std::filesystem::path& folder, std::vector<std::string> arguments)
+        : m_log(folder / ("server-" + std::to_string(++Started()) + ".log")) { // a new log: no stale port
         arguments.insert(arguments.begin(), {EGG_SERVER_BINARY, "--port", "0", "--quiet"});
         m_pid = fork();
         if (m_pid == 0) {
             const int fd = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 2);
+            const int null = ::open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1); // the test's own output stays the test's
             std::vector<char*> argv;
             for (auto& a : arguments)
                 argv.push_back(a.data());
@@ -93,7 +98,7 @@ public:
             std::string line;
             std::getline(in, line);
             const auto at = line.find("127.0.0.1:");
-            if (at != std::string::npos) {
+            if (at != std::string::npos && !in.eof()) { // the whole line, up to its end
                 const char* begin = line.data() + at + 10;
                 std::from_chars(begin, line.data() + line.size(), m_port);
             } else {
@@ -122,6 +127,10 @@ public:
     }
 
 private:
+    static int& Started() {
+        static int started = 0;
+        return started;
+    }
     std::filesystem::path m_log;
     pid_t m_pid = -1;
     int m_port = 0;
