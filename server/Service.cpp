@@ -102,6 +102,8 @@ Service::Service(Storage& storage, ServiceOptions options)
     const int threads = std::max(2, m_options.threads);
     m_server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     m_server->set_payload_max_length(protocol::MaxBodyBytes);
+    // Answers are small: send them at once rather than wait for the client's ACK.
+    m_server->set_tcp_nodelay(true);
     m_server->set_keep_alive_max_count(10000);
     m_server->set_read_timeout(std::chrono::seconds(10));
     m_server->set_write_timeout(std::chrono::seconds(10));

@@ -85,6 +85,7 @@ HttpBackendClient::Reply HttpBackendClient::CallOnce(const char* method, const c
     client.set_connection_timeout(m_options.connectTimeout);
     client.set_read_timeout(m_options.readTimeout);
     client.set_write_timeout(m_options.readTimeout);
+    client.set_tcp_nodelay(true); // headers and body go out together, not 40 ms apart
     httplib::Headers headers;
     if (authenticated) headers.emplace("Authorization", std::string(protocol::BearerPrefix) + m_token);
     const auto start = std::chrono::steady_clock::now();
