@@ -94,3 +94,67 @@ export async function pixel(page, x, y) {
     return [data[0], data[1], data[2]];
   }, [x, y]);
 }
+
+// --- saves --------------------------------------------------------------------------
+// The preferences store's saved form (engine/store/PreferencesStore.h), written here for
+// fixtures: "i" int32, "d" the 16 hex digits of a double's bits, "b" 0/1; keys in byte
+// order; then "mac " and the tag. Values: numbers are doubles unless listed in `ints`.
+import { mac } from '../../platform/web/js/store.js';
+
+export const STORE_KEY = 'eggtower.preferences';
+const MAC_KEY = mac.deriveKey(new TextEncoder().encode('eggtower-preferences-v1'));
+
+export function saveText(doubles = {}, ints = {}) {
+  const entries = [];
+  for (const [key, value] of Object.entries(doubles)) {
+    const bits = new DataView(new ArrayBuffer(8));
+    bits.setFloat64(0, value);
+    let hex = '';
+    for (let i = 0; i < 8; i++) hex += bits.getUint8(i).toString(16).padStart(2, '0');
+    entries.push([key, `d ${key.length} ${key} ${hex}\n`]);
+  }
+  for (const [key, value] of Object.entries(ints)) entries.push([key, `i ${key.length} ${key} ${value}\n`]);
+  entries.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  const body = 'EggTowerPreferences 1\n' + entries.map((e) => e[1]).join('');
+  return body + 'mac ' + mac.tagHex(MAC_KEY, new TextEncoder().encode(body)) + '\n';
+}
+
+// Puts a save (as text, one byte per character) into the site's localStorage before the game starts.
+export async function preset(context, url, text) {
+  const page = await context.newPage();
+  await page.goto(url + 'manifest.webmanifest');
+  await page.evaluate(([key, value]) => { localStorage.clear(); localStorage.setItem(key, value); }, [STORE_KEY, text]);
+  await page.close();
+}
+
+// The texts of the last frame, in CSS pixels.
+export async function texts(page) {
+  return page.evaluate(() => {
+    const ratio = document.getElementById('game').width / document.getElementById('game').getBoundingClientRect().width;
+    return (EggTower.texts || []).map((t) => ({ text: t.text, x: t.x / ratio, y: t.y / ratio }));
+  });
+}
+
+// Waits until a text matching `pattern` is drawn and has come to rest (popups slide in);
+// returns it.
+export async function waitText(page, pattern, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  let last = await findText(page, pattern, timeout);
+  for (;;) {
+    await page.waitForTimeout(100);
+    const now = await findText(page, pattern, Math.max(1, deadline - Date.now()));
+    if (Math.abs(now.x - last.x) < 0.5 && Math.abs(now.y - last.y) < 0.5) return now;
+    last = now;
+  }
+}
+
+async function findText(page, pattern, timeout) {
+  const source = pattern instanceof RegExp ? pattern.source : pattern;
+  const handle = await page.waitForFunction((src) => {
+    const re = new RegExp(src);
+    const ratio = document.getElementById('game').width / document.getElementById('game').getBoundingClientRect().width;
+    const t = (EggTower.texts || []).find((t) => re.test(t.text));
+    return t ? { text: t.text, x: t.x / ratio, y: t.y / ratio } : null;
+  }, source, { timeout });
+  return handle.jsonValue();
+}

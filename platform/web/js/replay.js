@@ -135,6 +135,7 @@ export class Replayer {
     if (this.baseline !== baseline) { ctx.textBaseline = baseline; this.baseline = baseline; }
     this.setFill(style);
     const x = f[i + 10], y = f[i + 11], box = f[i + 12], rotation = f[i + 14];
+    if (this.record) this.record.push({ text: s, x, y, size });
     const lines = s.indexOf('\n') < 0 && (box <= 0 || s.indexOf(' ') < 0) ? null : this.wrap(font, s, box);
     if (rotation !== 0) {
       const c = Math.cos(rotation), sn = Math.sin(rotation);
@@ -188,6 +189,7 @@ export class Replayer {
   play(buffer, commands, count, points, text) {
     const start = performance.now();
     const ctx = this.ctx;
+    if (this.record) this.record = [];
     const f = new Float32Array(buffer, commands, count * WORDS);
     const u = new Uint32Array(buffer, commands, count * WORDS);
     const b = new Uint8Array(buffer, commands, count * STRIDE);

@@ -20,7 +20,10 @@ globalThis.EggTower = {
       replayer = new Replayer(page.canvas);
       page.onCanvasReset = () => replayer.resetState();
     }
+    // Tests ask for the texts of each frame (in canvas pixels) by setting recordTexts.
+    if (globalThis.EggTower.recordTexts && !replayer.record) replayer.record = [];
     const ms = replayer.play(buffer, commands, count, points, text);
+    if (replayer.record) globalThis.EggTower.texts = replayer.record;
     if (stats.firstFrameAt === 0) {
       stats.firstFrameAt = performance.now();
       document.documentElement.dataset.firstFrame = String(stats.firstFrameAt);
