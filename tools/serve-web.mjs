@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Serves the built browser game (build/web/site) on 127.0.0.1 for a browser and the
 // tests: MIME types, the precompressed .br/.gz copy when the client accepts it, no
-// caching headers of its own (the service worker does the caching).
+// long-lived caching: every answer must be revalidated (ETag), so a new build reaches
+// the service worker at once and an unchanged file costs a 304.
 //   node tools/serve-web.mjs [--port 8080] [--root build/web/site]
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
@@ -17,9 +18,12 @@ async function exists(path) {
   try { return (await stat(path)).isFile(); } catch { return false; }
 }
 
-// Starts the server; resolves with it once it listens (port 0 picks a free one).
+// Starts the server; resolves with it once it listens (port 0 picks a free one). Its
+// `sent` counts the bytes of the bodies it sent: `encoded` as they went over the wire,
+// `raw` as the files are before compression.
 export function serve({ root, port = 8080, host = '127.0.0.1' }) {
   const base = resolve(root);
+  const sent = { encoded: 0, raw: 0, files: 0 };
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://localhost');
@@ -30,6 +34,10 @@ export function serve({ root, port = 8080, host = '127.0.0.1' }) {
       const accepts = String(req.headers['accept-encoding'] || '');
       const headers = { 'content-type': TYPES[extname(path)] || 'application/octet-stream', vary: 'accept-encoding',
                         'cache-control': 'no-cache' };
+      const info = await stat(path);
+      const etag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      headers.etag = etag;
+      if (req.headers['if-none-match'] === etag) { res.writeHead(304, headers).end(); return; }
       let file = path;
       if (/\bbr\b/.test(accepts) && await exists(path + '.br')) { file = path + '.br'; headers['content-encoding'] = 'br'; }
       else if (/\bgzip\b/.test(accepts) && await exists(path + '.gz')) { file = path + '.gz'; headers['content-encoding'] = 'gzip'; }
@@ -37,10 +45,12 @@ export function serve({ root, port = 8080, host = '127.0.0.1' }) {
       headers['content-length'] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);
+      if (req.method !== 'HEAD') { sent.encoded += body.length; sent.raw += info.size; sent.files++; }
     } catch (e) {
       res.writeHead(500).end();
     }
   });
+  server.sent = sent;
   return new Promise((done) => server.listen(port, host, () => done(server)));
 }
 

@@ -1,14 +1,15 @@
 // Caches the app on install so that it starts with no network after the first visit.
 // A new build changes VERSION, so the browser installs the new worker, which fetches
 // the new files, and drops the old cache once it takes over. The save is in
-// localStorage: no cache change can touch it.
+// localStorage: no cache change can touch it. The files are fetched through the HTTP
+// cache, so those the page has just loaded cost a revalidation, not a second download.
 const VERSION = '@VERSION@';
 const CACHE = 'eggtower-' + VERSION;
 const FILES = ['./', 'index.html', 'runtime.js', 'eggtower.js', 'eggtower.wasm', 'manifest.webmanifest',
                'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
 });
 
 self.addEventListener('activate', (event) => {

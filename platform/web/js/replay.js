@@ -1,7 +1,9 @@
 // Replays the engine's draw list on a Canvas 2D context in one call per frame. The
 // commands are read straight from the wasm heap (76 bytes each, see WebApp.cpp); colour
-// strings, fonts, text measures and wrapped lines are cached; runs of opaque rectangles
-// and ellipses of one colour become one path and one fill.
+// strings, fonts, text measures and wrapped lines are cached; runs of opaque fills of one
+// colour (rectangles, ellipses, polygons) become one path and one fill, and runs of opaque
+// lines of one colour and width one path and one stroke. All filled outlines are added
+// clockwise, so that overlapping ones in a path fill as their union.
 
 const STRIDE = 76; // bytes per command
 const WORDS = STRIDE / 4;
@@ -185,6 +187,32 @@ export class Replayer {
     this.ctx.ellipse(x, y, rx, ry, rotation, 0, TWO_PI);
   }
 
+  // Adds the polygon's outline to the path, clockwise on screen whichever way it was given.
+  polygonPath(p, first, count) {
+    const ctx = this.ctx;
+    let area = 0;
+    for (let k = 0, j = count - 1; k < count; j = k++) {
+      const a = (first + j) * 2, b = (first + k) * 2;
+      area += p[a] * p[b + 1] - p[b] * p[a + 1];
+    }
+    if (area >= 0) {
+      ctx.moveTo(p[first * 2], p[first * 2 + 1]);
+      for (let k = 1; k < count; k++) ctx.lineTo(p[(first + k) * 2], p[(first + k) * 2 + 1]);
+    } else {
+      const last = first + count - 1;
+      ctx.moveTo(p[last * 2], p[last * 2 + 1]);
+      for (let k = last - 1; k >= first; k--) ctx.lineTo(p[k * 2], p[k * 2 + 1]);
+    }
+    ctx.closePath();
+  }
+
+  linePath(p, first, count, closed) {
+    const ctx = this.ctx;
+    ctx.moveTo(p[first * 2], p[first * 2 + 1]);
+    for (let k = 1; k < count; k++) ctx.lineTo(p[(first + k) * 2], p[(first + k) * 2 + 1]);
+    if (closed) ctx.closePath();
+  }
+
   // Returns the time it took, in ms.
   play(buffer, commands, count, points, text) {
     const start = performance.now();
@@ -200,9 +228,16 @@ export class Replayer {
       this.setFill('#000');
       ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
     }
-    let pending = null; // the colour of the path being gathered
+    // The path being gathered: a fill of one colour, or a stroke of one colour and width.
+    let pendingFill = null, pendingStroke = null, pendingWidth = 0;
     let clips = 0;
-    const flush = () => { if (pending !== null) { this.setFill(pending); ctx.fill(); pending = null; } };
+    const flush = () => {
+      if (pendingFill !== null) { this.setFill(pendingFill); ctx.fill(); pendingFill = null; }
+      else if (pendingStroke !== null) { this.setStroke(pendingStroke, pendingWidth); ctx.stroke(); pendingStroke = null; }
+    };
+    const gatherFill = (colour) => {
+      if (pendingFill !== colour) { flush(); ctx.beginPath(); pendingFill = colour; }
+    };
     for (let n = 0; n < count; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
       if (kind === KIND_RECT || kind === KIND_ELLIPSE) {
@@ -211,7 +246,7 @@ export class Replayer {
         if (fill === null && stroke === null) continue;
         const batchable = stroke === null && f[i + 4] >= 1 && !(kind === KIND_RECT && f[i + 14] !== 0 && f[i + 15] > 0);
         if (batchable) {
-          if (pending !== fill) { flush(); ctx.beginPath(); pending = fill; }
+          gatherFill(fill);
           if (kind === KIND_RECT) this.rectPath(f, i); else this.ellipsePath(f, i);
           continue;
         }
@@ -220,20 +255,39 @@ export class Replayer {
         if (kind === KIND_RECT) this.rectPath(f, i); else this.ellipsePath(f, i);
         if (fill !== null) { this.setFill(fill); ctx.fill(); }
         if (stroke !== null) { this.setStroke(stroke, f[i + 9]); ctx.stroke(); }
-      } else if (kind === KIND_POLYGON || kind === KIND_POLYLINE) {
-        flush();
+      } else if (kind === KIND_POLYGON) {
         const first = u[i + 17], pointCount = u[i + 18];
-        if (pointCount < 2) continue;
-        const line = kind === KIND_POLYLINE;
+        if (pointCount < 3) continue;
         const fill = this.colour(f, i + 1);
-        const stroke = line ? fill : f[i + 9] > 0 ? this.colour(f, i + 5) : null;
-        if ((line ? stroke : fill || stroke) === null) continue;
+        const stroke = f[i + 9] > 0 ? this.colour(f, i + 5) : null;
+        if (fill === null && stroke === null) continue;
+        if (stroke === null && f[i + 4] >= 1) {
+          gatherFill(fill);
+          this.polygonPath(p, first, pointCount);
+          continue;
+        }
+        flush();
         ctx.beginPath();
-        ctx.moveTo(p[first * 2], p[first * 2 + 1]);
-        for (let k = 1; k < pointCount; k++) ctx.lineTo(p[(first + k) * 2], p[(first + k) * 2 + 1]);
-        if (!line || f[i + 15] !== 0) ctx.closePath();
-        if (!line && fill !== null) { this.setFill(fill); ctx.fill(); }
+        this.polygonPath(p, first, pointCount);
+        if (fill !== null) { this.setFill(fill); ctx.fill(); }
         if (stroke !== null) { this.setStroke(stroke, f[i + 9]); ctx.stroke(); }
+      } else if (kind === KIND_POLYLINE) {
+        const first = u[i + 17], pointCount = u[i + 18], width = f[i + 9];
+        const colour = this.colour(f, i + 1);
+        if (pointCount < 2 || colour === null || !(width > 0)) continue;
+        const closed = f[i + 15] !== 0;
+        if (f[i + 4] >= 1) {
+          if (pendingStroke !== colour || pendingWidth !== width) {
+            flush(); ctx.beginPath(); pendingStroke = colour; pendingWidth = width;
+          }
+          this.linePath(p, first, pointCount, closed);
+          continue;
+        }
+        flush();
+        ctx.beginPath();
+        this.linePath(p, first, pointCount, closed);
+        this.setStroke(colour, width);
+        ctx.stroke();
       } else if (kind === KIND_TEXT) {
         flush();
         this.drawText(f, u, b, i, o, bytes);
