@@ -1,5 +1,6 @@
 #include "platform/web/WebApp.h"
 
+#include "engine/store/PreferencesStore.h"
 #include "platform/web/WebAudioDevice.h"
 
 #include <emscripten.h>
@@ -89,6 +90,9 @@ void WebApp::Open(engine::Engine& engine) {
 void WebApp::OnPointer(int type, int id, float x, float y) {
     if (!m_engine || m_paused) return;
     engine::Input& input = m_engine->GetInput();
+    m_lastInput = emscripten_get_now();
+    if (type == 0) ++m_pointersDown;
+    if (type == 2 && m_pointersDown > 0) --m_pointersDown;
     // The page gives device pixels from the top left; the engine counts from the bottom left.
     const engine::Vec2 p{x, static_cast<float>(m_engine->App().screenHeight) - y};
     if (type == 0)
@@ -139,11 +143,18 @@ void WebApp::Run(engine::Engine& engine, FrameHook beforeTick, SaveHook save) {
     emscripten_set_main_loop([] { if (g_app) g_app->Frame(); }, 0, false);
 }
 
+int WebApp::FrameRate(double now) const {
+    const int target = m_engine->GetTime().TargetFrameRate() > 0 ? m_engine->GetTime().TargetFrameRate() : 60;
+    engine::PreferencesStore* store = m_engine->Store();
+    const bool saver = !store || store->GetBool("opt_battery_saver", true);
+    if (saver && m_pointersDown == 0 && now - m_lastInput > kIdleAfterMs) return std::min(target, kIdleFrameRate);
+    return target;
+}
+
 void WebApp::Frame() {
     if (!m_engine || m_paused) return;
     const double now = emscripten_get_now();
-    const int fps = std::max(1, m_engine->GetTime().TargetFrameRate() > 0 ? m_engine->GetTime().TargetFrameRate() : 60);
-    const double period = 1000.0 / fps;
+    const double period = 1000.0 / std::max(1, FrameRate(now));
     // A display faster than the target: skip animation frames until a period has passed
     // (with half a refresh of slack, so 60 Hz displays run every frame).
     const double refresh = m_lastVsync > 0 ? now - m_lastVsync : period;

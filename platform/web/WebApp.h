@@ -2,7 +2,9 @@
 // pixels, safe area, a device id kept in localStorage), takes pointer events, page
 // visibility and focus from the page, and runs the frame loop on the browser's
 // animation frames: Tick with the real frame delta, Draw, then one call that hands the
-// whole draw list to the page's Canvas 2D replay. Paced to the game's target frame rate.
+// whole draw list to the page's Canvas 2D replay. Paced to the game's target frame rate;
+// with the battery saver on (store key "opt_battery_saver", default true) and no finger
+// on the screen for a few seconds, at most 30 frames a second until the next touch.
 #pragma once
 
 #include "engine/loop/Engine.h"
@@ -38,8 +40,12 @@ public:
     void OnFocus(bool focused);
     void Frame();
 
+    static constexpr double kIdleAfterMs = 3000;
+    static constexpr int kIdleFrameRate = 30;
+
 private:
     void SetPaused(bool paused);
+    int FrameRate(double now) const;
 
     engine::Engine* m_engine = nullptr;
     engine::DrawList m_list;
@@ -47,6 +53,8 @@ private:
     SaveHook m_save;
     double m_lastFrame = 0;  // ms, the last frame that ran
     double m_lastVsync = 0;  // ms, the last animation frame the browser gave us
+    double m_lastInput = 0;  // ms, the last pointer event
+    int m_pointersDown = 0;
     bool m_paused = false;
     bool m_first = true;
 };

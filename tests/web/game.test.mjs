@@ -61,6 +61,18 @@ test('the first frame is drawn soon, at the canvas size times the pixel ratio', 
   assert.ok(await hasText(page, /^\$0$/), 'the balance shows $0');
 });
 
+test('redrawing only what changed leaves the same picture as drawing it all', async (t) => {
+  const { page, finger } = await game(t, { save: saveText({ money: 500, HoneyInPipe: 40 }, { floors_amount: 2, floor_1: 12, floor_2: 4 }) });
+  await page.evaluate(() => EggTower.stats.reset());
+  await finger.tap(195, 600); // chickens speed up, a particle rises
+  await page.waitForTimeout(3000);
+  const share = await page.evaluate(() => EggTower.stats.redrawn / EggTower.stats.frames);
+  assert.ok(share < 0.5, `most frames were partial (${share.toFixed(2)} of the canvas per frame)`);
+  // Skia smooths line ends a little differently under a clip: up to about 40 levels of 255
+  // there. A shape left behind or missed would differ by far more.
+  assert.equal(await page.evaluate(() => EggTower.redrawWhole(48)), 0, 'pixels that differ from a whole redraw');
+});
+
 test('a tap on the floor arrow opens its popup; a tap on UPGRADE buys one level, a hold keeps buying', async (t) => {
   const { page, finger } = await game(t, { save: saveText({ money: 1e9 }) });
   await finger.tap(...FLOOR_ARROW);

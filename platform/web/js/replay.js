@@ -4,6 +4,11 @@
 // colour (rectangles, ellipses, polygons) become one path and one fill, and runs of opaque
 // lines of one colour and width one path and one stroke. All filled outlines are added
 // clockwise, so that overlapping ones in a path fill as their union.
+//
+// Only what changed is drawn again: the list is compared with the last frame's, command by
+// command, and the replay is clipped to the box around the old and new places of the
+// commands that differ (an unchanged frame draws nothing at all). A different number of
+// commands, a changed clip or a resized canvas redraws the whole frame.
 
 const STRIDE = 76; // bytes per command
 const WORDS = STRIDE / 4;
@@ -28,6 +33,28 @@ export class Replayer {
     this.lines = new Map();   // font + box + text -> wrapped lines
     this.texts = new Map();   // hash of the bytes -> decoded text
     this.decoder = new TextDecoder();
+    this.previous = null; // the last frame: { words, points, bytes, count }
+    this.resetState();
+  }
+
+  // Draws the last frame again, whole, from the copy kept for comparison: tests check that
+  // the partial redraws left the same picture.
+  replayLastWhole() {
+    const prev = this.previous;
+    if (!prev) return;
+    const words = new Uint8Array(prev.words.buffer), points = new Uint8Array(prev.points.buffer);
+    const buffer = new ArrayBuffer(words.length + points.length + Math.ceil(prev.bytes.length / 4) * 4 + 4);
+    const all = new Uint8Array(buffer);
+    all.set(words, 0);
+    all.set(points, words.length);
+    all.set(prev.bytes, words.length + points.length);
+    this.invalidate();
+    this.play(buffer, 0, prev.count, words.length, words.length + points.length);
+  }
+
+  // The canvas was resized or its content lost: the next frame is drawn whole.
+  invalidate() {
+    this.previous = null;
     this.resetState();
   }
 
@@ -187,6 +214,87 @@ export class Replayer {
     this.ctx.ellipse(x, y, rx, ry, rotation, 0, TWO_PI);
   }
 
+  // The box [x0, y0, x1, y1] that the command at word `i` may touch, with a margin for
+  // anti-aliasing; null when it draws nothing by itself.
+  bounds(f, u, b, i, o, p, bytes) {
+    const kind = b[o], pad = 3 + Math.max(0, f[i + 9]);
+    if (kind === KIND_RECT || kind === KIND_ELLIPSE) {
+      let hw = Math.abs(f[i + 12]) / 2, hh = Math.abs(f[i + 13]) / 2;
+      if (f[i + 14] !== 0) hw = hh = Math.hypot(hw, hh);
+      return [f[i + 10] - hw - pad, f[i + 11] - hh - pad, f[i + 10] + hw + pad, f[i + 11] + hh + pad];
+    }
+    if (kind === KIND_POLYGON || kind === KIND_POLYLINE) {
+      const first = u[i + 17], n = u[i + 18];
+      if (n === 0) return null;
+      let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+      for (let k = first; k < first + n; k++) {
+        const x = p[k * 2], y = p[k * 2 + 1];
+        if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
+      }
+      return [x0 - pad, y0 - pad, x1 + pad, y1 + pad];
+    }
+    if (kind === KIND_TEXT) {
+      const s = this.text(bytes, u[i + 17], u[i + 18]);
+      if (s.length === 0) return null;
+      const size = f[i + 16], box = f[i + 12], font = this.fontFor(size, b[o + 3] !== 0);
+      const lines = this.wrap(font, s, box).length;
+      const w = Math.max(this.measure(font, s), box) + 2 * size, h = (lines * LINE_HEIGHT + 1) * size;
+      const x = f[i + 10], y = f[i + 11];
+      if (f[i + 14] !== 0) { const r = Math.hypot(w, h); return [x - r, y - r, x + r, y + r]; }
+      const left = b[o + 1] === 0 ? x - size : b[o + 1] === 1 ? x - w / 2 : x - w;
+      const top = b[o + 2] === 0 ? y - size : b[o + 2] === 1 ? y - h / 2 : y - h;
+      return [left, top, left + w, top + h];
+    }
+    return null;
+  }
+
+  // What to draw of this frame: 'all', 'none', or the box [x0, y0, x1, y1] that changed.
+  // Keeps a copy of the frame for the next comparison.
+  damage(buffer, commands, count, points, text, f, u, b, p, bytes) {
+    const words = new Uint32Array(buffer, commands, count * WORDS);
+    let pointsUsed = 0, bytesUsed = 0;
+    for (let n = 0; n < count; n++) {
+      const i = n * WORDS, kind = b[n * STRIDE];
+      if (kind === KIND_POLYGON || kind === KIND_POLYLINE) pointsUsed = Math.max(pointsUsed, u[i + 17] + u[i + 18]);
+      else if (kind === KIND_TEXT) bytesUsed = Math.max(bytesUsed, u[i + 17] + u[i + 18]);
+    }
+    const prev = this.previous;
+    this.previous = {
+      words: words.slice(), count,
+      points: new Float32Array(buffer, points, pointsUsed * 2).slice(),
+      bytes: new Uint8Array(buffer, text, bytesUsed).slice(),
+    };
+    if (prev === null || prev.count !== count) return 'all';
+    const pw = prev.words, pf = new Float32Array(pw.buffer), pb = new Uint8Array(pw.buffer);
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    const add = (box) => {
+      if (box === null) return;
+      if (box[0] < x0) x0 = box[0]; if (box[1] < y0) y0 = box[1];
+      if (box[2] > x1) x1 = box[2]; if (box[3] > y1) y1 = box[3];
+    };
+    for (let n = 0; n < count; n++) {
+      const i = n * WORDS, o = n * STRIDE, kind = b[o];
+      let same = true;
+      for (let k = i; k < i + WORDS && same; k++) same = words[k] === pw[k];
+      if (same && (kind === KIND_POLYGON || kind === KIND_POLYLINE)) {
+        for (let k = u[i + 17] * 2, end = (u[i + 17] + u[i + 18]) * 2; k < end && same; k++) same = p[k] === prev.points[k];
+      } else if (same && kind === KIND_TEXT) {
+        for (let k = u[i + 17], end = u[i + 17] + u[i + 18]; k < end && same; k++) same = bytes[k] === prev.bytes[k];
+      }
+      if (same) continue;
+      if (kind === KIND_PUSH || kind === KIND_POP || pb[o] !== kind) return 'all';
+      add(this.bounds(pf, pw, pb, i, o, prev.points, prev.bytes));
+      add(this.bounds(f, u, b, i, o, p, bytes));
+    }
+    if (x0 > x1) return 'none';
+    const w = this.canvas.width, h = this.canvas.height;
+    x0 = Math.max(0, Math.floor(x0)); y0 = Math.max(0, Math.floor(y0));
+    x1 = Math.min(w, Math.ceil(x1)); y1 = Math.min(h, Math.ceil(y1));
+    if (x1 <= x0 || y1 <= y0) return 'none';
+    if ((x1 - x0) * (y1 - y0) > 0.6 * w * h) return 'all';
+    return [x0, y0, x1, y1];
+  }
+
   // Adds the polygon's outline to the path, clockwise on screen whichever way it was given.
   polygonPath(p, first, count) {
     const ctx = this.ctx;
@@ -217,13 +325,23 @@ export class Replayer {
   play(buffer, commands, count, points, text) {
     const start = performance.now();
     const ctx = this.ctx;
-    if (this.record) this.record = [];
     const f = new Float32Array(buffer, commands, count * WORDS);
     const u = new Uint32Array(buffer, commands, count * WORDS);
     const b = new Uint8Array(buffer, commands, count * STRIDE);
     const p = new Float32Array(buffer, points);
     const bytes = new Uint8Array(buffer, text);
+    const changed = this.damage(buffer, commands, count, points, text, f, u, b, p, bytes);
+    this.redrawn = changed === 'none' ? 0 : changed === 'all' ? 1
+      : (changed[2] - changed[0]) * (changed[3] - changed[1]) / (this.canvas.width * this.canvas.height);
+    if (changed === 'none') return performance.now() - start; // the canvas already shows it
+    if (this.record) this.record = [];
     ctx.setTransform(1, 0, 0, 1, 0, 0);
+    if (changed !== 'all') {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(changed[0], changed[1], changed[2] - changed[0], changed[3] - changed[1]);
+      ctx.clip();
+    }
     if (count === 0 || b[0] !== KIND_RECT) { // the list normally opens with the full-screen background
       this.setFill('#000');
       ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
@@ -307,6 +425,10 @@ export class Replayer {
     flush();
     if (clips > 0) {
       while (clips-- > 0) ctx.restore();
+      this.resetState();
+    }
+    if (changed !== 'all') {
+      ctx.restore();
       this.resetState();
     }
     return performance.now() - start;
