@@ -79,7 +79,7 @@ const browser = await chromium.launch({ executablePath: chromiumPath(), headless
   const cdp = await context.newCDPSession(page);
   const touch = (type, y) => cdp.send('Input.dispatchTouchEvent',
     { type, touchPoints: type === 'touchEnd' ? [] : [{ x: 200, y, id: 1 }] });
-  for (let drag = 0; drag < 6; drag++) {
+  for (let drag = 0; drag < 3; drag++) {
     await touch('touchStart', 780);
     for (let i = 1; i <= 12; i++) { await page.waitForTimeout(16); await touch('touchMove', 780 - i * 55); }
     await page.waitForTimeout(120);
