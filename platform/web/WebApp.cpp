@@ -1,5 +1,6 @@
 #include "platform/web/WebApp.h"
 
+#include "engine/input/Input.h"
 #include "engine/store/PreferencesStore.h"
 #include "platform/web/WebAudioDevice.h"
 
