@@ -49,6 +49,7 @@ private:
     void ProcessOfflineIncome(double now);
 
     double m_moneyAmount = 0;
+    bool m_refusedNaN = false;   // logged once
     engine::SubscriptionBag _Disposables;
 };
 

@@ -153,6 +153,7 @@ void FloorManager::UpdateBuyNewFloorInteractable() {
 // --- purchases ------------------------------------------------------------------
 
 void FloorManager::BuyNewFloorButtonClick() {
+    if (static_cast<int32_t>(Floors.size()) >= kMaxFloors) return;
     // Refused without the money, whatever the button showed: the balance never goes below zero.
     GameController* gc = GameController::Instance();
     if (!gc) return;
@@ -177,7 +178,7 @@ void FloorManager::WatchVideoButtonClick() {
 
 void FloorManager::OnVideoRewarded() {
     m_videoRewardedAmount += 1;
-    if (m_videoRewardedAmount >= 3) {
+    if (m_videoRewardedAmount >= 3 && static_cast<int32_t>(Floors.size()) < kMaxFloors) {
         AddFloor(1);
         sdk::Analytics::Current().DesignEvent("Floor:NewFloorAD", static_cast<float>(Floors.size()));
     }
@@ -189,7 +190,9 @@ void FloorManager::OnVideoRewarded() {
 void FloorManager::UpdateBuyNewFloorButton() {
     PlayerLevel* player = PlayerLevel::Instance();
     const int32_t level = player ? player->CurrentLevel : 1;
-    if (BuyNewFloorButton) BuyNewFloorButton->GetGameObject().SetActive(level >= GetNextFloorMinimumLevel());
+    const bool more = static_cast<int32_t>(Floors.size()) < kMaxFloors;
+    if (BuyNewFloorButton)
+        BuyNewFloorButton->GetGameObject().SetActive(more && level >= GetNextFloorMinimumLevel());
     // Against the price of the floor now on offer: right from the first frame, and right
     // after a purchase (whose money change was judged against the floor just bought).
     UpdateBuyNewFloorInteractable();
@@ -203,7 +206,8 @@ void FloorManager::UpdateWatchVideoButton() {
     AdController* ads = AdController::Instance();
     const bool loaded = ads && ads->IsRewardedVideoLoaded();
     if (WatchVideoButton)
-        WatchVideoButton->GetGameObject().SetActive(GetNextFloorMinimumLevel() - level <= 2 && loaded);
+        WatchVideoButton->GetGameObject().SetActive(static_cast<int32_t>(Floors.size()) < kMaxFloors &&
+                                                    GetNextFloorMinimumLevel() - level <= 2 && loaded);
     if (WatchVideoButtonText)
         WatchVideoButtonText->SetText(engine::Format("{0} / 3", std::to_string(m_videoRewardedAmount)));
 }

@@ -23,6 +23,7 @@
 #include "game/production/Hatchery.h"
 #include "game/production/TouchSpeedup.h"
 #include "game/scene/AdOverlay.h"
+#include "game/scene/SaveFailureBanner.h"
 #include "game/scene/PopupButton.h"
 #include "game/scene/TopBarLayout.h"
 #include "game/selling/Depot.h"
@@ -641,6 +642,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     adCanvasComponent.referenceResolution = kInterfaceReference;
     BuildAdOverlay(s, adCanvas.GetTransform());
     out.adOverlayCanvas = &adCanvas;
+    out.saveFailureBanner = &BuildSaveFailureBanner(s);
     return out;
 }
 

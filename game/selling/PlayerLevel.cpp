@@ -33,6 +33,7 @@ double PlayerLevel::GetLevelUpReward() const {
 }
 
 void PlayerLevel::DoLevelup() {
+    if (CurrentLevel >= kMaxLevel) return;
     CurrentLevel += 1;
     UpdateLevelText();
     UpdateView();

@@ -135,8 +135,8 @@ TEST(RealScene, DraggingScrollsTheColumnWithinItsFloors) {
 
 namespace {
 
-// A press of the upgrade buttons as a player gives it, 0.1 s after the popup opens
-// (while it still slides in): the release buys one level whatever the press's
+// A press of the upgrade buttons as a player gives it, as soon as the button is on
+// screen (while the popup still slides in): the release buys one level whatever the press's
 // length, and a hold of more than a second adds the repeats (one whenever more than
 // 0.05 s have gathered from the first second on).
 TEST(RealScene, EveryPressOfAnUpgradeButtonBuysOnReleaseOnTopOfTheRepeats) {
