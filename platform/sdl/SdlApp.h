@@ -50,7 +50,8 @@ public:
     // there is no display and how to run the headless game instead.
     int Open(engine::Engine& engine);
 
-    // Runs until the window is closed, the game asks to quit, or the frame count
+    // Runs until the window is closed, the game asks to quit, a SIGTERM, SIGINT or SIGHUP
+    // arrives (caught from Open on), or the frame count
     // is reached; the engine hears NotifyQuit once before it returns. onFrame runs
     // after each presented frame with the frame's number (from 1).
     using FrameHook = std::function<void(int frame)>;
