@@ -21,13 +21,9 @@
 
 namespace game {
 
-engine::Ref<GameController> GameController::m_instance;
+GameController* GameController::Instance() { return engine::Context::Current().FindCached<GameController>(); }
 
-GameController* GameController::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<GameController>();
-    return m_instance.Get();
-}
+void GameController::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<GameController>>(); }
 
 void GameController::Remap(const engine::CloneMap& map) { map(OfflineIncomePopup); }
 
@@ -153,7 +149,12 @@ void GameController::OnApplicationPause(bool paused) {
     }
 }
 
-void GameController::OnApplicationQuit() { SetTimestamp(TimeController::Instance().CurrentTime().Value()); }
+// Leaving saves the whole state, the same save as the 30-second cycle, with the clock's
+// current value (which is also the quit time): the progress since the last periodic
+// save (purchases included) would otherwise be lost.
+void GameController::OnApplicationQuit() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
+
+void GameController::OnApplicationMayEnd() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
 
 void GameController::OnDestroy() { _Disposables.Dispose(); }
 

@@ -66,10 +66,11 @@ private:
     void BuyNewFloorButtonClick();
     void WatchVideoButtonClick();
     void UpdateBuyNewFloorButton();
+    // The buy button is interactable exactly while the balance covers the next floor.
+    void UpdateBuyNewFloorInteractable();
     void UpdateWatchVideoButton();
     void UpdateEmptyFloor();
 
-    static engine::Ref<FloorManager> m_instance;
     int32_t m_videoRewardedAmount = 0;
     // Measured once, from the first floor created in this process; survives resets.
     engine::Bounds m_floorSize{};

@@ -21,17 +21,9 @@ void Depot::Remap(const engine::CloneMap& map) {
     map(SpawnPoint, TruckTemplate, AmountText, UpgradeAvailableImage, m_trucksPool);
 }
 
-engine::Ref<Depot> Depot::m_instance;
+Depot* Depot::Instance() { return engine::Context::Current().FindCached<Depot>(); }
 
-Depot* Depot::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<Depot>();
-    return m_instance.Get();
-}
-
-void Depot::ResetStatics() {
-    m_instance.Reset();
-}
+void Depot::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<Depot>>(); }
 
 // --- formulas -------------------------------------------------------------------
 

@@ -62,7 +62,6 @@ private:
     void OnGameReset();
     void OnMoneyAmountChanged(double);
 
-    static engine::Ref<Depot> m_instance;
     std::vector<engine::Ref<Truck>> m_trucksPool;
     float m_lastSpawnElapsed = 0;
     double m_lastAmount = 0;

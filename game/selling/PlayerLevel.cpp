@@ -15,17 +15,9 @@
 
 namespace game {
 
-engine::Ref<PlayerLevel> PlayerLevel::m_instance;
+PlayerLevel* PlayerLevel::Instance() { return engine::Context::Current().FindCached<PlayerLevel>(); }
 
-PlayerLevel* PlayerLevel::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<PlayerLevel>();
-    return m_instance.Get();
-}
-
-void PlayerLevel::ResetStatics() {
-    m_instance.Reset();
-}
+void PlayerLevel::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<PlayerLevel>>(); }
 
 double PlayerLevel::GetAmountForLevel(int level) const {
     GameController* gc = GameController::Instance();
@@ -49,6 +41,9 @@ void PlayerLevel::DoLevelup() {
 }
 
 void PlayerLevel::Awake() {
+    // Loaded at creation, so that the first frames of the others (the floor manager's
+    // floor offer) see the player's own level, not the starting one.
+    OnGameLoad();
     if (GameController* gc = GameController::Instance()) {
         Subscriptions() += gc->OnEggsSold.Subscribe([this](double amount) { OnSold(amount); });
         Subscriptions() += gc->OnGameSave.Subscribe([this] { OnGameSave(); });
@@ -57,7 +52,6 @@ void PlayerLevel::Awake() {
 }
 
 void PlayerLevel::Start() {
-    OnGameLoad();
     UpdateView();
     UpdateLevelText();
 }

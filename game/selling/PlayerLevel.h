@@ -50,7 +50,6 @@ private:
     void OnGameSave();
     void OnGameReset();
 
-    static engine::Ref<PlayerLevel> m_instance;
 };
 
 } // namespace game

@@ -51,7 +51,6 @@ private:
     ScreenFader* Fader() const;
     void SlideIn();
 
-    static engine::Ref<UIPopup> m_currentOpen;
     int32_t m_popupClosesCount = 0;
     bool m_needsResolved = false;
     bool m_hasNeeds = false;
