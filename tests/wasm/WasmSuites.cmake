@@ -11,3 +11,5 @@ target_compile_definitions(wasm_tests PRIVATE EGG_SOURCE_DIR="${CMAKE_SOURCE_DIR
 target_link_options(wasm_tests PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 add_test(NAME wasm_tests COMMAND node --no-experimental-fetch $<TARGET_FILE:wasm_tests>)
 set_tests_properties(wasm_tests PROPERTIES LABELS wasm)
+# node reads the emitted .js as CommonJS, whatever the repository's package.json says.
+file(WRITE ${CMAKE_BINARY_DIR}/package.json "{ \"type\": \"commonjs\" }\n")
