@@ -28,6 +28,7 @@ static_assert(offsetof(engine::DrawCommand, count) == 72);
 static_assert(sizeof(engine::Vec2) == 8);
 
 EM_JS(void, egg_page_start, (), { EggTower.page.start(Module); });
+EM_JS(void, egg_keep_awake, (int on), { EggTower.page.keepAwake(on != 0); });
 // A malloc'ed copy of the device id the page keeps.
 EM_JS(char*, egg_device_id, (), {
     var id = EggTower.page.deviceId();
@@ -165,6 +166,10 @@ void WebApp::Frame() {
     const double start = emscripten_get_now();
     m_engine->Tick(delta);
     const double ticked = emscripten_get_now();
+    if (m_engine->App().keepScreenAwake != m_keptAwake) {
+        m_keptAwake = m_engine->App().keepScreenAwake;
+        egg_keep_awake(m_keptAwake ? 1 : 0);
+    }
     m_engine->Draw(m_list);
     const double drawn = emscripten_get_now();
     const auto& commands = m_list.Commands();

@@ -53,6 +53,7 @@ private:
     double m_lastInput = 0;  // ms, the last pointer event
     int m_pointersDown = 0;
     bool m_paused = false;
+    bool m_keptAwake = false;
     bool m_first = true;
 };
 
