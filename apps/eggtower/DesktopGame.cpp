@@ -1,5 +1,8 @@
 #include "apps/eggtower/DesktopGame.h"
 
+#include "apps/CommandLine.h"
+
+#include "engine/log/Log.h"
 #include "game/core/Settings.h"
 #include "game/scene/GameSession.h"
 #include "platform/posix/FileStorage.h"
@@ -11,6 +14,25 @@
 
 namespace eggtower {
 
+void DesktopGame::AddOptions(CLI::App& cli, platform::SdlApp::Options& o) {
+    apps::AddSizeOption(cli, o.window.width, o.window.height, "window size in points (default 540x960)");
+    auto* frames = cli.add_option("--frames", o.frames, "run N frames, then quit")->check(CLI::Range(1, 1'000'000'000));
+    cli.add_option("--screenshot", o.screenshotPath, "with --frames: save the last frame as a PNG")->needs(frames);
+    cli.add_option("--fixed-delta", o.fixedDelta, "advance every frame by S seconds, unpaced")
+        ->check(apps::PositiveSeconds(1.0));
+    cli.add_option_function<std::string>(
+           "--renderer",
+           [&o](const std::string& word) { o.window.renderer = *platform::ParseRendererPreference(word); },
+           "auto (default: chosen by measuring the machine), software or gpu")
+        ->check(CLI::IsMember({"auto", "software", "gpu"}));
+    cli.add_flag_callback(
+        "--software", [&o] { o.window.renderer = platform::RendererPreference::Software; },
+        "the same as --renderer software");
+    cli.add_flag_callback("--no-vsync", [&o] { o.window.vsync = false; }, "do not wait for the display's refresh");
+    cli.add_flag_callback("--no-audio", [&o] { o.audio = false; }, "play no sound");
+    cli.add_flag("--stats", o.stats, "print start-up and per-frame timings at exit");
+}
+
 std::filesystem::path DesktopGame::StoreFile(const std::filesystem::path& dataFolder) {
     return dataFolder / "preferences";
 }
@@ -21,9 +43,11 @@ std::unique_ptr<engine::PreferencesStore> DesktopGame::OpenStore(const std::file
         std::make_shared<platform::SodiumAuthenticator>(game::Settings::Get().storeKey));
 }
 
-DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine) : m_app(app), m_engine(engine) {
+DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
+                         std::unique_ptr<engine::PreferencesStore> store)
+    : m_app(app), m_engine(engine), m_store(std::move(store)) {
     const std::filesystem::path folder = app.DataFolder();
-    m_store = OpenStore(folder);
+    if (!m_store) m_store = OpenStore(folder);
     m_store->Load();
     engine.SetStore(m_store.get());
     sdk::Analytics::Install(std::make_unique<sdk::FileAnalytics>(folder / "analytics.jsonl"));
@@ -51,7 +75,13 @@ DesktopGame::~DesktopGame() {
 }
 
 int DesktopGame::Run(const platform::SdlApp::FrameHook& onFrame) {
-    return m_app.Run(m_engine, onFrame);
+    int status = m_app.Run(m_engine, onFrame);
+    // The quit has tried to save; what is still unsaved is lost, and the exit says so.
+    if (m_store->IsDirty() && !m_store->Flush()) {
+        engine::Log::Error("The game quits without saving: progress cannot be saved: " + m_store->SaveError());
+        if (status == 0) status = 1;
+    }
+    return status;
 }
 
 } // namespace eggtower

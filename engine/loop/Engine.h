@@ -1,4 +1,8 @@
-// The running engine: time, the frame, and the services components call on. One
+// The running engine: time, the frame, and the servers components call on (physics,
+// navigation, input, tweens, audio, the scheduler). The engine owns each server; this
+// header only names them, so a server's own header reaches just the files that use it.
+// A server never calls a component from inside its step: the engine hands the step's
+// events (trigger exits) to components after it. One
 // Tick(realDelta) drives a frame, in this order, on every back end:
 //   drain the main-thread queue → pointer input → first-frame steps →
 //   fixed steps (physics step, trigger exits, fixed-step components; 0.02 s of
@@ -11,24 +15,25 @@
 
 #include "engine/app/AppInfo.h"
 #include "engine/app/Random.h"
-#include "engine/audio/Audio.h"
-#include "engine/input/EventSystem.h"
-#include "engine/input/Input.h"
 #include "engine/loop/MainThreadQueue.h"
-#include "engine/loop/Scheduler.h"
 #include "engine/loop/Time.h"
-#include "engine/nav/NavMesh.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/reactive/Event.h"
-#include "engine/tween/TweenManager.h"
 
 #include <memory>
+#include <vector>
 
 namespace engine {
 
+class AudioDevice;
 class DrawList;
+class EventSystem;
+class Input;
+class NavMesh;
+class PhysicsWorld;
 class PreferencesStore;
 class Scene;
+class Scheduler;
+class TweenManager;
 
 class Engine {
 public:
@@ -38,18 +43,19 @@ public:
     Engine(const Engine&) = delete;
     ~Engine();
 
-    // The engine most recently created and still alive.
+    // The engine of the current session context (see Context), else the engine most
+    // recently created on this thread and still alive.
     static Engine& Current();
     static Engine* CurrentOrNull();
 
     Time& GetTime() { return m_time; }
-    Scheduler& GetScheduler() { return m_scheduler; }
+    Scheduler& GetScheduler() { return *m_scheduler; }
     MainThreadQueue& Queue() { return m_queue; }
-    TweenManager& Tweens() { return m_tweens; }
-    PhysicsWorld& Physics() { return m_physics; }
-    NavMesh& Nav() { return m_nav; }
-    Input& GetInput() { return m_input; }
-    EventSystem& Events() { return m_events; }
+    TweenManager& Tweens() { return *m_tweens; }
+    PhysicsWorld& Physics() { return *m_physics; }
+    NavMesh& Nav() { return *m_nav; }
+    Input& GetInput() { return *m_input; }
+    EventSystem& Events() { return *m_events; }
     Random& GetRandom() { return m_random; }
     AppInfo& App() { return m_app; }
     AudioDevice& Audio() { return *m_audio; }
@@ -72,19 +78,24 @@ public:
     void NotifyPause(bool paused);
     void NotifyFocus(bool focused);
     void NotifyQuit();
+    // The app may be ended without another notification (a browser page hidden or
+    // unloaded); components keep what must survive and the store is written at once.
+    void NotifyMayEnd();
 
 private:
+    friend class Scene;
+    // The scene this engine runs: the latest loaded one of those made on it.
     Scene* ActiveScene() const;
-    Engine* m_previous;
+    void DispatchTriggerExits();
+    std::vector<Scene*> m_scenes;
     Time m_time;
-    Scheduler m_scheduler;
+    std::unique_ptr<Scheduler> m_scheduler;
     MainThreadQueue m_queue;
-    TweenManager m_tweens;
-    TweenManager* m_previousTweens;
-    PhysicsWorld m_physics;
-    NavMesh m_nav;
-    Input m_input;
-    EventSystem m_events;
+    std::unique_ptr<TweenManager> m_tweens;
+    std::unique_ptr<PhysicsWorld> m_physics;
+    std::unique_ptr<NavMesh> m_nav;
+    std::unique_ptr<Input> m_input;
+    std::unique_ptr<EventSystem> m_events;
     Random m_random;
     AppInfo m_app;
     std::unique_ptr<AudioDevice> m_audio;

@@ -1,9 +1,10 @@
 #include "game/core/BigNumbers.h"
 
 #include "engine/app/Locale.h"
+#include "engine/math/BitCast.h"
+#include "engine/text/NumberChars.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -77,7 +78,7 @@ struct Decomposed {
 
 // a must be a positive normal double.
 Decomposed Decompose(double a) {
-    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const auto bits = engine::BitCast<std::uint64_t>(a);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     return {(bits & ((1ull << 52) - 1)) | (1ull << 52), biased - 1075};
 }
@@ -140,6 +141,25 @@ std::string NonFinite(double value) {
     return value < 0 ? "-Inf" : "Inf";
 }
 
+// Values from 1000 times the last suffix's factor on: "1.23e190", at most two decimals,
+// no wider than the widest suffixed figure ("-999.99QaDc" less one).
+constexpr double kPastLastSuffix = 1e186;
+
+std::string Scientific(double value, char separator) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific, 2).ptr;
+    const std::string_view text(buffer, end - buffer); // -d.dde+XXX
+    const std::size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    while (mantissa.back() == '0') mantissa.remove_suffix(1);
+    if (mantissa.back() == '.') mantissa.remove_suffix(1);
+    std::string out(mantissa);
+    if (const std::size_t point = out.find('.'); point != std::string::npos) out[point] = separator;
+    out += 'e';
+    out += text.substr(e + 2); // the exponent is at least 186: no sign, no leading zero
+    return out;
+}
+
 // Any finite value with at most two decimals and the suffix.
 std::string TwoDecimals(double value, std::string_view suffix, char separator) {
     const bool negative = value < 0;
@@ -152,12 +172,11 @@ std::string TwoDecimals(double value, std::string_view suffix, char separator) {
     }
     // At least 16 integer digits: the first 15 significant digits, then zeros; no decimals.
     char scientific[32];
-    const auto result = std::to_chars(scientific, scientific + sizeof(scientific), a,
-                                      std::chars_format::scientific, 14); // d.dddddddddddddde+XXX
+    const char* scientificEnd = engine::WriteScientific(scientific, a, 14); // d.dddddddddddddde+XXX
     const char* exponentText =
-        static_cast<const char*>(std::memchr(scientific, 'e', result.ptr - scientific));
+        static_cast<const char*>(std::memchr(scientific, 'e', scientificEnd - scientific));
     int exponent = 0;
-    std::from_chars(exponentText + 2, result.ptr, exponent);
+    std::from_chars(exponentText + 2, scientificEnd, exponent);
     char buffer[kBufferSize];
     char* out = buffer;
     if (negative) *out++ = '-';
@@ -208,6 +227,8 @@ template <typename T> std::string WithSuffix(T value) {
 } // namespace
 
 std::string BigNumbers::Get(double value, double minValue) {
+    if (value <= -kPastLastSuffix && std::isfinite(value))
+        return Scientific(value, engine::CurrentLocale().decimalSeparator);
     if (value < minValue) return Grouped(value, 0, ',', '.');
     if (!std::isfinite(value)) return NonFinite(value);
     const char separator = engine::CurrentLocale().decimalSeparator;
@@ -229,11 +250,13 @@ std::string BigNumbers::Get(double value, double minValue) {
         }
     }
 
+    const double whole = value;
     i = 0;
     while (value >= 1000.0 && i < kLastSuffix) {
         value /= 1000.0;
         ++i;
     }
+    if (value >= 1000.0) return Scientific(whole, separator); // past the last suffix
     return TwoDecimals(value, kSuffixes[i], separator);
 }
 
@@ -270,7 +293,7 @@ std::string BigNumbers::Grouped(double value, int decimals, char groupSeparator,
     bool zero = false;
     if (a >= 0x1p52) {
         // Already whole: every digit of the exact value, then zero decimals.
-        end = std::to_chars(digits, digits + sizeof(digits), a, std::chars_format::fixed, 0).ptr;
+        end = engine::WriteFixed(digits, a, 0);
         std::memset(end, '0', decimals);
         end += decimals;
     } else {

@@ -1,8 +1,12 @@
 #include "game/core/GameController.h"
 
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Scheduler.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/NumberChars.h"
+#include "game/core/Economy.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/TimeController.h"
@@ -12,41 +16,50 @@
 #include "game/ui/OfflineIncomePopup.h"
 #include "sdk/analytics/Analytics.h"
 
-#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace game {
 
-engine::Ref<GameController> GameController::m_instance;
+GameController* GameController::Instance() { return engine::Context::Current().FindCached<GameController>(); }
 
-GameController* GameController::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<GameController>();
-    return m_instance.Get();
-}
+void GameController::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<GameController>>(); }
 
 void GameController::Remap(const engine::CloneMap& map) { map(OfflineIncomePopup); }
 
+namespace {
+// Sums of money saturate at the largest finite number instead of becoming infinite.
+double Saturated(double value) {
+    return std::isinf(value) ? std::copysign(std::numeric_limits<double>::max(), value) : value;
+}
+} // namespace
+
 void GameController::SetMoneyAmount(double value) {
+    if (std::isnan(value)) {
+        // Not a number is never a balance: the balance stays as it is.
+        if (!m_refusedNaN) engine::Log::Error("GameController: refused a balance that is not a number");
+        m_refusedNaN = true;
+        return;
+    }
+    value = Saturated(value);
     if (value != m_moneyAmount && MoneyAmountChanged.HasSubscribers()) {
         double difference = value - m_moneyAmount;
         m_moneyAmount = value;
         // The whole new balance is added, not the increase: the super-egg curve and the
         // level thresholds are tuned to this growth.
-        if (difference > 0) LifetimeEarnings += value;
+        if (difference > 0) LifetimeEarnings = Saturated(LifetimeEarnings + value);
         if (difference != 0) MoneyAmountChanged.Raise(value);
     } else {
         m_moneyAmount = value;
     }
 }
 
-double GameController::SuperEggsAvailable() const { return std::floor(150.0 * std::sqrt(LifetimeEarnings / 1e15)); }
+double GameController::SuperEggsAvailable() const { return Economy::SuperEggsAvailable(LifetimeEarnings); }
 
 void GameController::SellEggs(double amount) {
-    if (!m_depot) m_depot = Depot::Instance();
-    Depot* depot = m_depot.Get();
-    double income = (depot ? depot->GetPricePerOneEgg() : 1.0) * amount;
-    if (Ad2XIncome::IsDoubleIncome()) income = income + income;
+    // The price per egg follows the super eggs owned, read here without a round trip
+    // through the depot.
+    const double income = Economy::SaleIncome(amount, Economy::PricePerEgg(SuperEggs.Value()), Ad2XIncome::IsDoubleIncome());
     SetMoneyAmount(MoneyAmount() + income);
     OnEggsSold.Raise(amount);
 }
@@ -77,17 +90,16 @@ void GameController::ProcessOfflineIncome(double now) {
     SetTimestamp(now);
     double elapsed = now - previous;
     char buffer[64];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, elapsed).ptr;
+    char* end = engine::WriteShortest(buffer, elapsed);
     engine::Log::Info("Elapsed: " + std::string(buffer, end));
-    if (elapsed <= 120) return;
-    elapsed = std::min(elapsed, 86400.0);
+    if (!Economy::PaysOfflineIncome(elapsed)) return;
+    elapsed = Economy::OfflineCountedSeconds(elapsed);
     game::OfflineIncomePopup* popup = OfflineIncomePopup.Get();
     FloorManager* floors = FloorManager::Instance();
     Depot* depot = Depot::Instance();
     if (!popup || !floors || !depot) return;
-    popup->IncomeAmount = elapsed * floors->TotalHoneyPerSecond() * depot->GetPricePerOneEgg() *
-                          static_cast<double>(0.15f);
-    popup->SetCrateFill(static_cast<float>(elapsed / 86400.0));
+    popup->IncomeAmount = Economy::OfflineIncome(elapsed, floors->TotalHoneyPerSecond(), depot->GetPricePerOneEgg());
+    popup->SetCrateFill(Economy::OfflineCrateFill(elapsed));
     popup->Open();
 }
 
@@ -137,7 +149,12 @@ void GameController::OnApplicationPause(bool paused) {
     }
 }
 
-void GameController::OnApplicationQuit() { SetTimestamp(TimeController::Instance().CurrentTime().Value()); }
+// Leaving saves the whole state, the same save as the 30-second cycle, with the clock's
+// current value (which is also the quit time): the progress since the last periodic
+// save (purchases included) would otherwise be lost.
+void GameController::OnApplicationQuit() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
+
+void GameController::OnApplicationMayEnd() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
 
 void GameController::OnDestroy() { _Disposables.Dispose(); }
 

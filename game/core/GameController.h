@@ -10,14 +10,13 @@
 
 namespace game {
 
-class Depot;
 class OfflineIncomePopup;
 
 class GameController : public engine::Behaviour<GameController> {
 public:
     // The scene's controller, found on first use and again after it was destroyed.
     static GameController* Instance();
-    static void ResetStatics() { m_instance.Reset(); }
+    static void ResetStatics();
 
     engine::Event<double> MoneyAmountChanged; // the new balance
     engine::Event<double> OnEggsSold;         // the number of eggs sold
@@ -41,6 +40,7 @@ public:
     void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+    void OnApplicationMayEnd() override;
     void OnDestroy() override;
 
 private:
@@ -48,9 +48,8 @@ private:
     void SetTimestamp(double value);
     void ProcessOfflineIncome(double now);
 
-    static engine::Ref<GameController> m_instance;
-    engine::Ref<Depot> m_depot;
     double m_moneyAmount = 0;
+    bool m_refusedNaN = false;   // logged once
     engine::SubscriptionBag _Disposables;
 };
 

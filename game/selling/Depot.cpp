@@ -4,13 +4,16 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/core/BigNumbers.h"
+#include "game/core/Economy.h"
 #include "game/core/GameController.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
 #include "game/selling/Truck.h"
 #include "sdk/analytics/Analytics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace game {
 
@@ -18,47 +21,26 @@ void Depot::Remap(const engine::CloneMap& map) {
     map(SpawnPoint, TruckTemplate, AmountText, UpgradeAvailableImage, m_trucksPool);
 }
 
-engine::Ref<Depot> Depot::m_instance;
+Depot* Depot::Instance() { return engine::Context::Current().FindCached<Depot>(); }
 
-Depot* Depot::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<Depot>();
-    return m_instance.Get();
-}
-
-void Depot::ResetStatics() {
-    m_instance.Reset();
-}
+void Depot::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<Depot>>(); }
 
 // --- formulas -------------------------------------------------------------------
 
-double Depot::GetNextLevelUpgradePrice(int level) const {
-    return static_cast<double>(15 * level) + std::pow(1.1, level + 1);
-}
+double Depot::GetNextLevelUpgradePrice(int level) const { return Economy::DepotUpgradePrice(level); }
 
-double Depot::GetCapacity(int level) const {
-    const float capacity =
-        static_cast<float>(100 + 30 * level) + std::pow(1.077f, static_cast<float>(level)) * 15.0f;
-    return static_cast<double>(capacity);
-}
+double Depot::GetCapacity(int level) const { return Economy::TruckCapacity(level); }
 
 double Depot::GetPricePerOneEgg() const {
     GameController* gc = GameController::Instance();
-    const double superEggs = gc ? gc->SuperEggs.Value() : 0.0;
-    return superEggs * 0.03 + 1;
+    return Economy::PricePerEgg(gc ? gc->SuperEggs.Value() : 0.0);
 }
 
-float Depot::GetSpawnsPerSecond() const {
-    return static_cast<float>(Level) * 0.0005f + 0.05f;
-}
+float Depot::GetSpawnsPerSecond() const { return Economy::TruckSpawnsPerSecond(Level); }
 
-float Depot::GetTruckDelay() const {
-    return 1.0f / (SpeedMultiplier * GetSpawnsPerSecond());
-}
+float Depot::GetTruckDelay() const { return Economy::TruckDelay(Level, SpeedMultiplier); }
 
-float Depot::GetTruckSpeed() const {
-    return SpeedMultiplier * (static_cast<float>(Level) * 0.01f + 1.0f);
-}
+float Depot::GetTruckSpeed() const { return Economy::TruckSpeed(Level, SpeedMultiplier); }
 
 // --- lifecycle ------------------------------------------------------------------
 
@@ -121,7 +103,8 @@ void Depot::OnMoneyAmountChanged(double) {
 
 void Depot::AddEggs(double amount) {
     m_eggsAdded += amount;
-    Amount += amount;
+    // A pile of eggs saturates at the largest finite number instead of becoming infinite.
+    Amount = std::min(Amount + amount, std::numeric_limits<double>::max());
     UpdateAmountText();
 }
 
@@ -145,6 +128,7 @@ void Depot::SpawnTruck(double amount) {
 void Depot::Upgrade() {
     GameController* gc = GameController::Instance();
     if (!gc) return;
+    if (Level >= kMaxLevel) return;
     const double price = GetNextLevelUpgradePrice(Level);
     if (gc->MoneyAmount() < price) return;
     gc->SetMoneyAmount(gc->MoneyAmount() - price);

@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/core/Economy.h"
 #include "game/core/GameController.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
@@ -14,27 +15,13 @@
 
 namespace game {
 
-engine::Ref<PlayerLevel> PlayerLevel::m_instance;
+PlayerLevel* PlayerLevel::Instance() { return engine::Context::Current().FindCached<PlayerLevel>(); }
 
-PlayerLevel* PlayerLevel::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<PlayerLevel>();
-    return m_instance.Get();
-}
-
-void PlayerLevel::ResetStatics() {
-    m_instance.Reset();
-}
+void PlayerLevel::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<PlayerLevel>>(); }
 
 double PlayerLevel::GetAmountForLevel(int level) const {
-    if (level == 1) return 0;
-    if (level == 2) return 3;
-    if (level == 3) return 10;
     GameController* gc = GameController::Instance();
-    const double claimable = gc ? gc->SuperEggsAvailable() : 0.0;
-    // The factor is the single-precision 0.03, widened: the thresholds were tuned with it.
-    return (static_cast<double>(level + 5) * std::pow(1.6, level)) *
-           (claimable * static_cast<double>(0.03f) + 1);
+    return Economy::PlayerLevelThreshold(level, gc ? gc->SuperEggsAvailable() : 0.0);
 }
 
 double PlayerLevel::GetLevelUpReward() const {
@@ -42,10 +29,11 @@ double PlayerLevel::GetLevelUpReward() const {
     Depot* depot = Depot::Instance();
     const double perSecond = floors ? floors->TotalHoneyPerSecond() : 0.0;
     const double price = depot ? depot->GetPricePerOneEgg() : 1.0;
-    return perSecond * price * static_cast<double>(CurrentLevel + 10) + 10;
+    return Economy::LevelUpReward(perSecond, price, CurrentLevel);
 }
 
 void PlayerLevel::DoLevelup() {
+    if (CurrentLevel >= kMaxLevel) return;
     CurrentLevel += 1;
     UpdateLevelText();
     UpdateView();
@@ -53,6 +41,9 @@ void PlayerLevel::DoLevelup() {
 }
 
 void PlayerLevel::Awake() {
+    // Loaded at creation, so that the first frames of the others (the floor manager's
+    // floor offer) see the player's own level, not the starting one.
+    OnGameLoad();
     if (GameController* gc = GameController::Instance()) {
         Subscriptions() += gc->OnEggsSold.Subscribe([this](double amount) { OnSold(amount); });
         Subscriptions() += gc->OnGameSave.Subscribe([this] { OnGameSave(); });
@@ -61,7 +52,6 @@ void PlayerLevel::Awake() {
 }
 
 void PlayerLevel::Start() {
-    OnGameLoad();
     UpdateView();
     UpdateLevelText();
 }

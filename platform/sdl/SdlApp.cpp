@@ -1,9 +1,11 @@
 #include "platform/sdl/SdlApp.h"
 
+#include "engine/input/EventSystem.h"
 #include "engine/log/Log.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/UserDataFolder.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -18,6 +20,22 @@ namespace {
 // Taken during static initialisation, as close to the program's start as we can see.
 const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
+// Set by SIGTERM, SIGINT or SIGHUP (the session ending, a kill, Ctrl-C): the loop ends
+// as a closed window does, so the game hears its quit and saves.
+volatile sig_atomic_t g_quitSignal = 0;
+
+void OnQuitSignal(int) { g_quitSignal = 1; }
+
+void CatchQuitSignals() {
+    g_quitSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 // CPU time of this thread: what a frame costs, whatever else the machine is doing.
 double ThreadCpuMs() {
     timespec t{};
@@ -25,91 +43,7 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-void PrintUsage(const char* program) {
-    std::printf("Usage: %s [options]\n"
-                "  --size WxH          window size in points (default 540x960)\n"
-                "  --frames N          run N frames, then quit\n"
-                "  --screenshot PATH   with --frames: save the last frame as a PNG\n"
-                "  --fixed-delta S     advance every frame by S seconds, unpaced\n"
-                "  --renderer WHICH    auto (default: measured), software or gpu\n"
-                "  --software          the same as --renderer software\n"
-                "  --no-vsync          do not wait for the display's refresh\n"
-                "  --no-audio          play no sound\n"
-                "  --stats             print start-up and per-frame timings at exit\n",
-                program);
-}
-
 } // namespace
-
-std::optional<SdlApp::Options> SdlApp::ParseOptions(int argc, char** argv, int& exitCode) {
-    Options o;
-    exitCode = 2;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value (see --help)\n", arg.c_str());
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            PrintUsage(argv[0]);
-            exitCode = 0;
-            return std::nullopt;
-        } else if (arg == "--frames") {
-            const char* v = value();
-            if (!v || (o.frames = std::atoi(v)) <= 0) {
-                std::fprintf(stderr, "--frames needs a positive number\n");
-                return std::nullopt;
-            }
-        } else if (arg == "--screenshot") {
-            const char* v = value();
-            if (!v) return std::nullopt;
-            o.screenshotPath = v;
-        } else if (arg == "--size") {
-            const char* v = value();
-            int w = 0, h = 0;
-            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
-                std::fprintf(stderr, "--size needs WIDTHxHEIGHT, e.g. 540x960\n");
-                return std::nullopt;
-            }
-            o.window.width = w;
-            o.window.height = h;
-        } else if (arg == "--fixed-delta") {
-            const char* v = value();
-            if (!v || (o.fixedDelta = static_cast<float>(std::atof(v))) <= 0) {
-                std::fprintf(stderr, "--fixed-delta needs a positive number of seconds\n");
-                return std::nullopt;
-            }
-        } else if (arg == "--renderer") {
-            const char* v = value();
-            const auto preference = v ? ParseRendererPreference(v) : std::nullopt;
-            if (!preference) {
-                std::fprintf(stderr, "--renderer needs auto, software or gpu\n");
-                return std::nullopt;
-            }
-            o.window.renderer = *preference;
-        } else if (arg == "--software") {
-            o.window.renderer = RendererPreference::Software;
-        } else if (arg == "--no-vsync") {
-            o.window.vsync = false;
-        } else if (arg == "--no-audio") {
-            o.audio = false;
-        } else if (arg == "--stats") {
-            o.stats = true;
-        } else {
-            std::fprintf(stderr, "Unknown option %s (see --help)\n", arg.c_str());
-            return std::nullopt;
-        }
-    }
-    if (!o.screenshotPath.empty() && o.frames <= 0) {
-        std::fprintf(stderr, "--screenshot needs --frames N\n");
-        return std::nullopt;
-    }
-    exitCode = 0;
-    return o;
-}
 
 SdlApp::SdlApp(Options options) : m_options(std::move(options)) {}
 
@@ -140,6 +74,8 @@ int SdlApp::Open(engine::Engine& engine) {
 #endif
     RefreshScreenSize(engine);
     if (m_options.audio) engine.SetAudioDevice(std::make_unique<SdlAudioDevice>());
+    // After SDL's own start-up, which would turn only SIGTERM and SIGINT into a quit event.
+    CatchQuitSignals();
     return 0;
 }
 
@@ -309,6 +245,7 @@ int SdlApp::Run(engine::Engine& engine, const FrameHook& onFrame) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             HandleEvent(e, engine);
+        if (g_quitSignal) m_quit = true;
         if (m_quit) break;
         if (m_paused) { // minimised: the game is paused and nothing is drawn
             SDL_WaitEventTimeout(nullptr, 100);

@@ -39,10 +39,6 @@ public:
         bool audio = true;
         bool stats = false; // print start-up and per-frame timings at exit, and the frame rate every 10 s
     };
-    // Reads --screenshot PATH, --frames N, --size WxH, --fixed-delta S, --renderer
-    // auto|software|gpu (--software for short), --no-vsync, --no-audio, --stats, --help. Prints the problem (or the usage) and
-    // returns nothing when the program should exit instead, with exitCode.
-    static std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
 
     explicit SdlApp(Options options);
     ~SdlApp();
@@ -54,7 +50,8 @@ public:
     // there is no display and how to run the headless game instead.
     int Open(engine::Engine& engine);
 
-    // Runs until the window is closed, the game asks to quit, or the frame count
+    // Runs until the window is closed, the game asks to quit, a SIGTERM, SIGINT or SIGHUP
+    // arrives (caught from Open on), or the frame count
     // is reached; the engine hears NotifyQuit once before it returns. onFrame runs
     // after each presented frame with the frame's number (from 1).
     using FrameHook = std::function<void(int frame)>;

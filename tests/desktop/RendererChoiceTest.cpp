@@ -1,5 +1,7 @@
 // Which drawing path the desktop takes: OpenGL that runs on the CPU is recognised by
 // its renderer name, and --renderer overrides the measured choice.
+#include "apps/CommandLine.h"
+#include "apps/eggtower/DesktopGame.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdlrenderer/SdlRendererChoice.h"
 
@@ -53,11 +55,13 @@ TEST(RendererChoice, TheRendererOptionTakesAutoSoftwareOrGpuAndNothingElse) {
         std::vector<char*> argv;
         for (std::string& w : words)
             argv.push_back(w.data());
-        int exitCode = -1;
-        const auto options = platform::SdlApp::ParseOptions(static_cast<int>(argv.size()), argv.data(), exitCode);
-        ASSERT_EQ(options.has_value(), c.ok) << words.back();
-        if (options) EXPECT_EQ(options->window.renderer, c.renderer) << words.back();
-        else EXPECT_EQ(exitCode, 2);
+        CLI::App cli("eggtower", "eggtower");
+        platform::SdlApp::Options options;
+        eggtower::DesktopGame::AddOptions(cli, options);
+        const auto exitCode = apps::ParseCommandLine(cli, static_cast<int>(argv.size()), argv.data());
+        ASSERT_EQ(!exitCode.has_value(), c.ok) << words.back();
+        if (!exitCode) EXPECT_EQ(options.window.renderer, c.renderer) << words.back();
+        else EXPECT_EQ(*exitCode, 2);
     }
 }
 
