@@ -38,6 +38,9 @@ public:
         float fixedDelta = 0;
         bool audio = true;
         bool stats = false; // print start-up and per-frame timings at exit, and the frame rate every 10 s
+        // --server URL: the eggtower-server to use (remembered by the game); "embedded"
+        // goes back to the in-process backend. Empty: as remembered.
+        std::string server;
     };
 
     explicit SdlApp(Options options);

@@ -135,8 +135,8 @@ TEST(RealScene, DraggingScrollsTheColumnWithinItsFloors) {
 
 namespace {
 
-// A press of the upgrade buttons as a player gives it, from the frame after the popup
-// opens (while it still slides in): the release buys one level whatever the press's
+// A press of the upgrade buttons as a player gives it, as soon as the button is on
+// screen (while the popup still slides in): the release buys one level whatever the press's
 // length, and a hold of more than a second adds the repeats (one whenever more than
 // 0.05 s have gathered from the first second on).
 TEST(RealScene, EveryPressOfAnUpgradeButtonBuysOnReleaseOnTopOfTheRepeats) {
@@ -156,7 +156,7 @@ TEST(RealScene, EveryPressOfAnUpgradeButtonBuysOnReleaseOnTopOfTheRepeats) {
         for (const Press& p : presses) {
             const std::string script = "set int floor_1 5\nset double money 1e9\nstart\nfps " +
                                        std::to_string(p.fps) + "\nadvance 1\nclick " + popup.opener +
-                                       "\nhold " + popup.button + " " +
+                                       "\nadvance 0.1\nhold " + popup.button + " " +
                                        std::to_string(static_cast<double>(p.frames) / p.fps) + "\ndump\n";
             auto dumps = RunScript(script);
             ASSERT_EQ(dumps.size(), 1u);
