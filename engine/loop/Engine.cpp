@@ -84,7 +84,8 @@ void Engine::Tick(float realDelta) {
         scene->RunLateUpdates();
         scene->FlushDestroys();
     }
-    if (m_store && m_store->IsDirty()) m_store->Flush();
+    // After a failed save the store waits for the next save point: no retry every frame.
+    if (m_store && m_store->FlushDue()) m_store->Flush();
     m_scheduler->EndFrame();
 }
 
@@ -138,6 +139,11 @@ void Engine::NotifyQuit() {
     if (s) use.emplace(s->GetContext());
     if (s) s->NotifyQuit();
     m_quitEvents.Raise();
+    if (m_store && m_store->IsDirty()) m_store->Flush();
+}
+
+void Engine::NotifyMayEnd() {
+    if (Scene* s = ActiveScene()) s->NotifyMayEnd();
     if (m_store && m_store->IsDirty()) m_store->Flush();
 }
 

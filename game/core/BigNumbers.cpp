@@ -141,6 +141,25 @@ std::string NonFinite(double value) {
     return value < 0 ? "-Inf" : "Inf";
 }
 
+// Values from 1000 times the last suffix's factor on: "1.23e190", at most two decimals,
+// no wider than the widest suffixed figure ("-999.99QaDc" less one).
+constexpr double kPastLastSuffix = 1e186;
+
+std::string Scientific(double value, char separator) {
+    char buffer[32];
+    const char* end = engine::WriteScientific(buffer, value, 2);
+    const std::string_view text(buffer, end - buffer); // -d.dde+XXX
+    const std::size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    while (mantissa.back() == '0') mantissa.remove_suffix(1);
+    if (mantissa.back() == '.') mantissa.remove_suffix(1);
+    std::string out(mantissa);
+    if (const std::size_t point = out.find('.'); point != std::string::npos) out[point] = separator;
+    out += 'e';
+    out += text.substr(e + 2); // the exponent is at least 186: no sign, no leading zero
+    return out;
+}
+
 // Any finite value with at most two decimals and the suffix.
 std::string TwoDecimals(double value, std::string_view suffix, char separator) {
     const bool negative = value < 0;
@@ -208,6 +227,8 @@ template <typename T> std::string WithSuffix(T value) {
 } // namespace
 
 std::string BigNumbers::Get(double value, double minValue) {
+    if (value <= -kPastLastSuffix && std::isfinite(value))
+        return Scientific(value, engine::CurrentLocale().decimalSeparator);
     if (value < minValue) return Grouped(value, 0, ',', '.');
     if (!std::isfinite(value)) return NonFinite(value);
     const char separator = engine::CurrentLocale().decimalSeparator;
@@ -229,11 +250,13 @@ std::string BigNumbers::Get(double value, double minValue) {
         }
     }
 
+    const double whole = value;
     i = 0;
     while (value >= 1000.0 && i < kLastSuffix) {
         value /= 1000.0;
         ++i;
     }
+    if (value >= 1000.0) return Scientific(whole, separator); // past the last suffix
     return TwoDecimals(value, kSuffixes[i], separator);
 }
 

@@ -17,6 +17,7 @@
 #include "sdk/analytics/Analytics.h"
 
 #include <cmath>
+#include <limits>
 
 namespace game {
 
@@ -26,13 +27,27 @@ void GameController::ResetStatics() { engine::Context::Current().Reset<engine::C
 
 void GameController::Remap(const engine::CloneMap& map) { map(OfflineIncomePopup); }
 
+namespace {
+// Sums of money saturate at the largest finite number instead of becoming infinite.
+double Saturated(double value) {
+    return std::isinf(value) ? std::copysign(std::numeric_limits<double>::max(), value) : value;
+}
+} // namespace
+
 void GameController::SetMoneyAmount(double value) {
+    if (std::isnan(value)) {
+        // Not a number is never a balance: the balance stays as it is.
+        if (!m_refusedNaN) engine::Log::Error("GameController: refused a balance that is not a number");
+        m_refusedNaN = true;
+        return;
+    }
+    value = Saturated(value);
     if (value != m_moneyAmount && MoneyAmountChanged.HasSubscribers()) {
         double difference = value - m_moneyAmount;
         m_moneyAmount = value;
         // The whole new balance is added, not the increase: the super-egg curve and the
         // level thresholds are tuned to this growth.
-        if (difference > 0) LifetimeEarnings += value;
+        if (difference > 0) LifetimeEarnings = Saturated(LifetimeEarnings + value);
         if (difference != 0) MoneyAmountChanged.Raise(value);
     } else {
         m_moneyAmount = value;
@@ -134,7 +149,12 @@ void GameController::OnApplicationPause(bool paused) {
     }
 }
 
-void GameController::OnApplicationQuit() { SetTimestamp(TimeController::Instance().CurrentTime().Value()); }
+// Leaving saves the whole state, the same save as the 30-second cycle, with the clock's
+// current value (which is also the quit time): the progress since the last periodic
+// save (purchases included) would otherwise be lost.
+void GameController::OnApplicationQuit() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
+
+void GameController::OnApplicationMayEnd() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
 
 void GameController::OnDestroy() { _Disposables.Dispose(); }
 

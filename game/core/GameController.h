@@ -40,6 +40,7 @@ public:
     void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+    void OnApplicationMayEnd() override;
     void OnDestroy() override;
 
 private:
@@ -48,6 +49,7 @@ private:
     void ProcessOfflineIncome(double now);
 
     double m_moneyAmount = 0;
+    bool m_refusedNaN = false;   // logged once
     engine::SubscriptionBag _Disposables;
 };
 

@@ -110,8 +110,9 @@ void FloorManager::Start() {
     if (PlayerLevel* player = PlayerLevel::Instance())
         Subscriptions() += player->OnPlayerLevelUp.Subscribe([this](int32_t l) { OnPlayerLevelUp(l); });
     OnGameLoad();
+    // The offer shows as it stands from the first frame: with the placeholder hidden here,
+    // a player at the level for a floor had no way to buy one until the next re-evaluation.
     UpdateEmptyFloor();
-    if (EmptyFloor) EmptyFloor->GetGameObject().SetActive(false);
 }
 
 void FloorManager::OnGameLoad() {
@@ -140,6 +141,10 @@ void FloorManager::OnPlayerLevelUp(int) {
 }
 
 void FloorManager::MoneyAmountChanged(double) {
+    UpdateBuyNewFloorInteractable();
+}
+
+void FloorManager::UpdateBuyNewFloorInteractable() {
     GameController* gc = GameController::Instance();
     if (BuyNewFloorButton && gc)
         BuyNewFloorButton->Interactable.SetValue(gc->MoneyAmount() >= GetNextFloorPrice());
@@ -148,9 +153,16 @@ void FloorManager::MoneyAmountChanged(double) {
 // --- purchases ------------------------------------------------------------------
 
 void FloorManager::BuyNewFloorButtonClick() {
-    // No balance test: the button is interactable only while the floor is affordable.
-    if (GameController* gc = GameController::Instance())
-        gc->SetMoneyAmount(gc->MoneyAmount() - GetNextFloorPrice());
+    if (static_cast<int32_t>(Floors.size()) >= kMaxFloors) return;
+    // Refused without the money, whatever the button showed: the balance never goes below zero.
+    GameController* gc = GameController::Instance();
+    if (!gc) return;
+    const double price = GetNextFloorPrice();
+    if (gc->MoneyAmount() < price) {
+        UpdateBuyNewFloorInteractable();
+        return;
+    }
+    gc->SetMoneyAmount(gc->MoneyAmount() - price);
     AddFloor(1);
     sdk::Analytics::Current().DesignEvent("Floor:NewFloor", static_cast<float>(Floors.size()));
     UpdateEmptyFloor();
@@ -166,7 +178,7 @@ void FloorManager::WatchVideoButtonClick() {
 
 void FloorManager::OnVideoRewarded() {
     m_videoRewardedAmount += 1;
-    if (m_videoRewardedAmount >= 3) {
+    if (m_videoRewardedAmount >= 3 && static_cast<int32_t>(Floors.size()) < kMaxFloors) {
         AddFloor(1);
         sdk::Analytics::Current().DesignEvent("Floor:NewFloorAD", static_cast<float>(Floors.size()));
     }
@@ -178,7 +190,12 @@ void FloorManager::OnVideoRewarded() {
 void FloorManager::UpdateBuyNewFloorButton() {
     PlayerLevel* player = PlayerLevel::Instance();
     const int32_t level = player ? player->CurrentLevel : 1;
-    if (BuyNewFloorButton) BuyNewFloorButton->GetGameObject().SetActive(level >= GetNextFloorMinimumLevel());
+    const bool more = static_cast<int32_t>(Floors.size()) < kMaxFloors;
+    if (BuyNewFloorButton)
+        BuyNewFloorButton->GetGameObject().SetActive(more && level >= GetNextFloorMinimumLevel());
+    // Against the price of the floor now on offer: right from the first frame, and right
+    // after a purchase (whose money change was judged against the floor just bought).
+    UpdateBuyNewFloorInteractable();
     if (BuyNewFloorPrice)
         BuyNewFloorPrice->SetText(engine::Format("${0}", BigNumbers::Get(GetNextFloorPrice(), 1000000)));
 }
@@ -189,7 +206,8 @@ void FloorManager::UpdateWatchVideoButton() {
     AdController* ads = AdController::Instance();
     const bool loaded = ads && ads->IsRewardedVideoLoaded();
     if (WatchVideoButton)
-        WatchVideoButton->GetGameObject().SetActive(GetNextFloorMinimumLevel() - level <= 2 && loaded);
+        WatchVideoButton->GetGameObject().SetActive(static_cast<int32_t>(Floors.size()) < kMaxFloors &&
+                                                    GetNextFloorMinimumLevel() - level <= 2 && loaded);
     if (WatchVideoButtonText)
         WatchVideoButtonText->SetText(engine::Format("{0} / 3", std::to_string(m_videoRewardedAmount)));
 }

@@ -23,6 +23,8 @@ public:
     // The scene's floor manager, found on first use and again after it was destroyed.
     static FloorManager* Instance();
     static void ResetStatics();
+    // The most floors: the price of one more would not be a finite number.
+    static constexpr int32_t kMaxFloors = 36;
 
     engine::Ref<SpriteButton> WatchVideoButton;
     engine::Ref<engine::TextMesh> WatchVideoButtonText;
@@ -64,6 +66,8 @@ private:
     void BuyNewFloorButtonClick();
     void WatchVideoButtonClick();
     void UpdateBuyNewFloorButton();
+    // The buy button is interactable exactly while the balance covers the next floor.
+    void UpdateBuyNewFloorInteractable();
     void UpdateWatchVideoButton();
     void UpdateEmptyFloor();
 

@@ -1,6 +1,8 @@
 #include "game/scene/GameSession.h"
 
 #include "engine/scene/GameObject.h"
+#include "game/core/Prefs.h"
+#include "game/core/SaveRules.h"
 #include "game/scene/AdOverlay.h"
 #include "game/services/Services.h"
 #include "sdk/ads/AdNetwork.h"
@@ -14,6 +16,8 @@ GameSession::GameSession(engine::Engine& engine, Options options) : m_engine(eng
     // go into it, so that a second session beside this one keeps its own.
     m_scene = std::make_unique<engine::Scene>(engine);
     engine::Context::Use use(m_scene->GetContext());
+    // Before anything reads the save: values the game cannot reach are dropped here.
+    Prefs().SetRule(IsReachableSaveValue);
     m_ads = options.ads ? options.ads : sdk::AdNetwork::Current();
     sdk::AdNetwork::SetCurrent(m_ads);
     Services::Get().backend = options.backend;

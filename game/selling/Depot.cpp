@@ -11,7 +11,9 @@
 #include "game/selling/Truck.h"
 #include "sdk/analytics/Analytics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace game {
 
@@ -101,7 +103,8 @@ void Depot::OnMoneyAmountChanged(double) {
 
 void Depot::AddEggs(double amount) {
     m_eggsAdded += amount;
-    Amount += amount;
+    // A pile of eggs saturates at the largest finite number instead of becoming infinite.
+    Amount = std::min(Amount + amount, std::numeric_limits<double>::max());
     UpdateAmountText();
 }
 
@@ -125,6 +128,7 @@ void Depot::SpawnTruck(double amount) {
 void Depot::Upgrade() {
     GameController* gc = GameController::Instance();
     if (!gc) return;
+    if (Level >= kMaxLevel) return;
     const double price = GetNextLevelUpgradePrice(Level);
     if (gc->MoneyAmount() < price) return;
     gc->SetMoneyAmount(gc->MoneyAmount() - price);

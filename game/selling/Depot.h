@@ -19,6 +19,8 @@ public:
     // The scene's depot, found on first use and again while nothing is cached.
     static Depot* Instance();
     static void ResetStatics();
+    // The top depot level: one more and a truck's capacity is no longer a finite number.
+    static constexpr int32_t kMaxLevel = 1159;
 
     double Amount = 0;
     int32_t Level = 0;

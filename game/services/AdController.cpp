@@ -133,6 +133,7 @@ void AdController::ShowRewardBasedVideo(std::function<void()> callback) {
         engine::Log::Info("Reward based video ad is not ready yet");
         return;
     }
+    // The callback belongs to this video only: a close, a failure or the next show clears it.
     OnVideoRewardedCallback() = std::move(callback);
     rewardBasedVideo->Show();
 }
@@ -347,6 +348,7 @@ void AdController::HandleRewardBasedVideoLoaded() {
 void AdController::HandleRewardBasedVideoFailedToLoad(const std::string&) {
     Post([this] {
         Design("AD:RewardBased:FailedToLoad");
+        OnVideoRewardedCallback() = nullptr;
         m_rewardedRetry = GetEngine().GetScheduler().After(
             10.0f, [this] { RequestRewardBasedVideo(); }, engine::TimeKind::Scaled, this);
     });
@@ -365,6 +367,8 @@ void AdController::HandleRewardBasedVideoStarted() {}
 void AdController::HandleRewardBasedVideoClosed() {
     Post([this] {
         Design("AD:RewardBased:Closed");
+        // A video closed before its reward pays nothing, now or at a later reward event.
+        OnVideoRewardedCallback() = nullptr;
         RequestRewardBasedVideo();
         OnVideoRewardClosed().Raise();
     });

@@ -1,5 +1,6 @@
 #include "game/ui/UIPopup.h"
 
+#include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/scene/Context.h"
 #include "engine/scene/GameObject.h"
@@ -10,6 +11,7 @@
 #include "game/ui/ScreenFader.h"
 
 #include <memory>
+#include <string>
 
 namespace game {
 
@@ -33,7 +35,22 @@ ScreenFader* UIPopup::Fader() const {
     return parent ? parent->GetGameObject().GetComponent<ScreenFader>() : nullptr;
 }
 
+bool UIPopup::Ready() {
+    if (!m_needsResolved) {
+        m_needsResolved = true;
+        m_hasNeeds = ResolveNeeds();
+        if (!m_hasNeeds) SetEnabled(false);
+    }
+    return m_hasNeeds && Enabled();
+}
+
+bool UIPopup::Missing(std::string_view popup, std::string_view what) const {
+    engine::Log::Error(std::string(popup) + ": no " + std::string(what) + " in the scene; the popup is disabled");
+    return false;
+}
+
 void UIPopup::Open() {
+    if (!Ready()) return;
     // Also when this popup is the open one: it is closed (and counted) and opened again.
     if (UIPopup* open = CurrentlyOpen().Get()) open->Close();
     CurrentlyOpen() = this;

@@ -5,6 +5,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/UserDataFolder.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -18,6 +19,22 @@ namespace {
 
 // Taken during static initialisation, as close to the program's start as we can see.
 const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+// Set by SIGTERM, SIGINT or SIGHUP (the session ending, a kill, Ctrl-C): the loop ends
+// as a closed window does, so the game hears its quit and saves.
+volatile sig_atomic_t g_quitSignal = 0;
+
+void OnQuitSignal(int) { g_quitSignal = 1; }
+
+void CatchQuitSignals() {
+    g_quitSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 // CPU time of this thread: what a frame costs, whatever else the machine is doing.
 double ThreadCpuMs() {
@@ -57,6 +74,8 @@ int SdlApp::Open(engine::Engine& engine) {
 #endif
     RefreshScreenSize(engine);
     if (m_options.audio) engine.SetAudioDevice(std::make_unique<SdlAudioDevice>());
+    // After SDL's own start-up, which would turn only SIGTERM and SIGINT into a quit event.
+    CatchQuitSignals();
     return 0;
 }
 
@@ -216,6 +235,7 @@ int SdlApp::Run(engine::Engine& engine, const FrameHook& onFrame) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             HandleEvent(e, engine);
+        if (g_quitSignal) m_quit = true;
         if (m_quit) break;
         if (m_paused) { // minimised: the game is paused and nothing is drawn
             SDL_WaitEventTimeout(nullptr, 100);
