@@ -3,10 +3,10 @@
 // gets a 4xx with a JSON reason.
 #include "tests/server/ServerFixture.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
