@@ -15,10 +15,22 @@ struct AudioClip {
     float Duration() const { return samples.empty() ? 0 : static_cast<float>(samples.size()) / sampleRate; }
 };
 
+// What a source plays as: the player turns effects and music up or down separately.
+enum class AudioChannel { Effects, Music };
+
+// The gains of the two channels, applied when a source starts a clip.
+struct AudioMix {
+    float effects = 1;
+    float music = 1;
+    float Gain(AudioChannel c) const { return c == AudioChannel::Music ? music : effects; }
+};
+
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
     virtual void Play(const AudioClip& clip, float volume, float pitch) = 0;
+    // Silences every voice that plays this clip (a long music loop switched off mid-way).
+    virtual void Stop(const AudioClip& clip) { (void)clip; }
 };
 
 class SilentAudioDevice final : public AudioDevice {

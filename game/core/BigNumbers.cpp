@@ -2,6 +2,7 @@
 
 #include "engine/app/Locale.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -207,11 +208,34 @@ template <typename T> std::string WithSuffix(T value) {
 
 } // namespace
 
+BigNumbers::Notation BigNumbers::s_notation = BigNumbers::Notation::Suffixes;
+
+void BigNumbers::SetNotation(Notation notation) {
+    s_notation = notation;
+}
+
+std::string BigNumbers::Scientific(double value, char separator) {
+    char buffer[40];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 2);
+    const std::string_view all(buffer, static_cast<size_t>(written.ptr - buffer)); // "1.23e+45"
+    const size_t e = all.find('e');
+    std::string mantissa(all.substr(0, e));
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+    std::replace(mantissa.begin(), mantissa.end(), '.', separator);
+    std::string_view exponent = all.substr(e + 1);
+    if (!exponent.empty() && exponent.front() == '+') exponent.remove_prefix(1);
+    int power = 0;
+    std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
+    return mantissa + "e" + std::to_string(power);
+}
+
 std::string BigNumbers::Get(double value, double minValue) {
     if (value < minValue) return Grouped(value, 0, ',', '.');
     if (!std::isfinite(value)) return NonFinite(value);
     const char separator = engine::CurrentLocale().decimalSeparator;
     if (value < 1000.0) return TwoDecimals(value, kSuffixes[0], separator);
+    if (s_notation == Notation::Scientific) return Scientific(value, separator);
 
     // Fast path: one multiplication instead of up to 60 dependent divisions. It is taken only when
     // its quotient is far enough from every boundary that the divisions would give the same text.

@@ -1,0 +1,205 @@
+#include "game/scene/Comforts.h"
+
+#include "engine/render/TextMesh.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "game/art/Icons.h"
+#include "game/core/GameOptions.h"
+#include "game/core/Version.h"
+#include "game/production/Floor.h"
+#include "game/production/FloorManager.h"
+#include "game/scene/SceneKit.h"
+#include "game/ui/BoostBadge.h"
+#include "game/ui/FeedbackSounds.h"
+#include "game/ui/FloorRateHint.h"
+#include "game/ui/LevelProgressText.h"
+#include "game/ui/MusicPlayer.h"
+#include "game/ui/PlayStatistics.h"
+#include "game/ui/PopupDismiss.h"
+#include "game/ui/SettingsPopup.h"
+#include "game/ui/UIPopup.h"
+
+#include <string>
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::HAlign;
+using engine::Scene;
+using engine::Transform;
+using engine::Vec2;
+using namespace kit;
+
+namespace {
+
+const Color kShade(0.1f, 0.06f, 0.02f, 0.6f);
+
+engine::Button* FindButton(Transform& root, std::string_view name) {
+    Transform* t = root.Find(name);
+    return t ? t->GetGameObject().GetComponent<engine::Button>() : nullptr;
+}
+
+// A row of the settings page: the caption on the left, a button showing the state on the right.
+UiButton OptionRow(Scene& s, Transform* page, const std::string& name, float y, std::string_view caption) {
+    UiText(s, name + "Caption", page, {0.5f, 1}, {-150, y}, {460, 100}, caption, 46, kInk, HAlign::Left);
+    return MakeButton(s, name + "Button", page, {0.5f, 1}, {230, y}, {250, 110}, "", kGreen, 44);
+}
+
+engine::Text* StatLine(Scene& s, Transform* page, const std::string& name, float y, std::string_view caption) {
+    UiText(s, name + "Caption", page, {0.5f, 1}, {-160, y}, {440, 80}, caption, 42, kInk, HAlign::Left);
+    return &UiText(s, name, page, {0.5f, 1}, {220, y}, {320, 80}, "", 44, kInk, HAlign::Right);
+}
+
+GameObject& Page(Scene& s, const std::string& name, Transform* body) {
+    GameObject& page = s.CreateObject(name, body);
+    page.AddComponent<engine::RectTransform>().Stretch();
+    return page;
+}
+
+void BuildSettings(Scene& s, Transform* safe, Transform* popups) {
+    PopupFrame frame = MakePopupFrame(s, "SettingsPopup", popups, "SETTINGS", {900, 1240});
+    auto& popup = frame.root->AddComponent<SettingsPopup>();
+    UiButton optionsTab = MakeButton(s, "OptionsTab", frame.body, {0.5f, 1}, {-185, -200}, {340, 100}, "OPTIONS",
+                                     kGold, 40);
+    UiButton statsTab = MakeButton(s, "StatsTab", frame.body, {0.5f, 1}, {185, -200}, {340, 100}, "STATISTICS",
+                                   kGold, 40);
+    popup.OptionsTab = optionsTab.button;
+    popup.StatsTab = statsTab.button;
+
+    GameObject& options = Page(s, "OptionsPage", frame.body);
+    Transform* o = &options.GetTransform();
+    UiButton sound = OptionRow(s, o, "Sound", -350, "Sound");
+    UiButton music = OptionRow(s, o, "Music", -490, "Music");
+    UiButton battery = OptionRow(s, o, "BatterySaver", -630, "Battery saver");
+    UiButton notation = OptionRow(s, o, "Notation", -770, "Numbers");
+    UiText(s, "BatterySaverInfo", o, {0.5f, 1}, {0, -880}, {760, 70}, "Battery saver: a lower frame rate.", 34,
+           kInk, HAlign::Center);
+    popup.SoundButton = sound.button;
+    popup.SoundText = sound.label;
+    popup.MusicButton = music.button;
+    popup.MusicText = music.label;
+    popup.BatteryButton = battery.button;
+    popup.BatteryText = battery.label;
+    popup.NotationButton = notation.button;
+    popup.NotationText = notation.label;
+    popup.OptionsPage = &options;
+
+    GameObject& stats = Page(s, "StatsPage", frame.body);
+    Transform* st = &stats.GetTransform();
+    popup.PlayTimeText = StatLine(s, st, "StatPlayTime", -340, "Play time");
+    popup.EggsProducedText = StatLine(s, st, "StatEggsProduced", -450, "Eggs laid");
+    popup.EggsSoldText = StatLine(s, st, "StatEggsSold", -560, "Eggs sold");
+    popup.EarningsText = StatLine(s, st, "StatEarnings", -670, "Money earned");
+    popup.PrestigesText = StatLine(s, st, "StatPrestiges", -780, "Prestiges");
+    popup.BestIncomeText = StatLine(s, st, "StatBestIncome", -890, "Best income");
+    popup.StatsPage = &stats;
+    stats.SetActive(false);
+
+    UiText(s, "Version", frame.body, {0.5f, 0}, {0, 90}, {760, 60}, std::string("Egg Tower ") + kGameVersion, 34,
+           Color::Hex(0x6d4c41), HAlign::Center);
+    AddCloseButton(s, "Settings", frame, popup, {900, 1240});
+
+    // The gear at the right end of the top bar, clear of the balance in the middle.
+    UiButton gear = MakeButton(s, "SettingsButton", safe, {1, 1}, {-85, -90}, {120, 120}, "", Color::Hex(0x6d4c41),
+                               40);
+    GameObject& icon = Ui(s, "SettingsGear", &gear.button->GetTransform(), {0.5f, 0.5f}, {0, 0}, {96, 96});
+    auto& picture = icon.AddComponent<engine::Image>();
+    picture.SetPicture(art::GearPicture);
+    picture.SetRaycastTarget(false);
+    OpensPopup(*gear.button, popup, PopupButton::Action::Open);
+}
+
+// The button inside the popup that closes it, or null.
+engine::Button* CloseButtonOf(Transform& t, const UIPopup& popup) {
+    if (auto* wire = t.GetGameObject().GetComponent<PopupButton>())
+        if (wire->action == PopupButton::Action::Close && wire->Popup.Get() == &popup) return wire->Button.Get();
+    for (Transform* child : t.Children())
+        if (engine::Button* b = CloseButtonOf(*child, popup)) return b;
+    return nullptr;
+}
+
+// Escape, back and a tap beside a popup close it through its own close button.
+void BuildDismiss(Transform& popups, GameObject* adLayer) {
+    auto& dismiss = popups.GetGameObject().AddComponent<PopupDismiss>();
+    for (Transform* child : popups.Children()) {
+        GameObject& go = child->GetGameObject();
+        UIPopup* popup = go.GetComponent<UIPopup>();
+        if (!popup) continue;
+        go.AddComponent<ClickBlocker>();
+        if (engine::Button* close = CloseButtonOf(*child, *popup)) dismiss.Closers.push_back({popup, close});
+    }
+    if (Transform* overlay = adLayer ? adLayer->GetTransform().Find("AdOverlay") : nullptr)
+        dismiss.AdLayer = &overlay->GetGameObject();
+}
+
+void BuildLevelNumbers(Scene& s, Transform& safe) {
+    Transform* back = safe.Find("ProgressBack");
+    Transform* levelText = safe.Find("LevelText");
+    if (!back || !levelText) return;
+    // "Level N" moves to the bar's left end; the numbers take its right end. A deeper gold than
+    // the default keeps white text readable over the filled part as over the empty one.
+    auto* rect = levelText->GetGameObject().GetComponent<engine::RectTransform>();
+    rect->Place({0.5f, 0.5f}, {0, 0}, {620, 70});
+    levelText->GetGameObject().GetComponent<engine::Text>()->SetAlignment(HAlign::Left);
+    if (Transform* bar = back->Find("Progress")) bar->GetGameObject().GetComponent<engine::Image>()->SetColor(Color::Hex(0xef6c00));
+    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {0, 0}, {620, 70}, "", 36,
+                                   Color::White(), HAlign::Right);
+    numbers.SetShadow(Color(0, 0, 0, 0.6f));
+    back->GetGameObject().AddComponent<LevelProgressText>().Text = &numbers;
+}
+
+void BuildBoostBadge(Scene& s, Transform& safe, GameObject& managers) {
+    Transform* button = safe.Find("BoostButton");
+    Transform* balance = safe.Find("Balance");
+    if (!button || !balance) return;
+    GameObject& badge = Ui(s, "BoostBadge", &safe, {0.5f, 1}, {-400, -90}, {130, 100});
+    Panel(badge, kGold, 30).SetRaycastTarget(false);
+    engine::Text& x2 = UiText(s, "BoostBadgeText", &badge.GetTransform(), {0.5f, 0.5f}, {0, 0}, {130, 100}, "×2",
+                              56, Color::Hex(0x4e2600), HAlign::Center);
+    (void)x2;
+    badge.SetActive(false);
+    GameObject& caption = Ui(s, "BoostCaption", &safe, {0.5f, 0}, {0, 215}, {330, 56});
+    Panel(caption, kShade, 28).SetRaycastTarget(false);
+    UiText(s, "BoostCaptionText", &caption.GetTransform(), {0.5f, 0.5f}, {0, 0}, {320, 56}, "×2 income for 5 min",
+           30, Color::White(), HAlign::Center);
+    auto& boost = managers.AddComponent<BoostBadge>();
+    boost.Badge = &badge;
+    boost.Caption = &caption;
+    boost.Button = &button->GetGameObject();
+}
+
+void BuildFloorRateHint(Scene& s, Floor& floor) {
+    engine::TextMesh* own = floor.ProductivityText.Get();
+    if (!own) return;
+    GameObject& go = Object(s, "RateHint", &floor.GetTransform(), own->GetTransform().LocalPosition());
+    engine::TextMesh& hint = Label(go, own->CharacterSize(), own->GetColor(), Color(0, 0, 0, 0));
+    hint.SetAlignment(own->Alignment());
+    go.AddComponent<FloorRateHint>().Text = &hint;
+}
+
+} // namespace
+
+void BuildComforts(Scene& s, GameSceneObjects& out) {
+    GameObject* managers = s.Find("Managers");
+    Transform* safe = out.canvas ? out.canvas->GetTransform().Find("SafeArea") : nullptr;
+    Transform* popups = out.canvas ? out.canvas->GetTransform().Find("Popups") : nullptr;
+    if (!managers || !safe || !popups) return;
+
+    Object(s, "GameOptions", &managers->GetTransform(), {}).AddComponent<GameOptions>();
+    Object(s, "PlayStatistics", &managers->GetTransform(), {}).AddComponent<PlayStatistics>();
+    Object(s, "Music", &managers->GetTransform(), {}).AddComponent<MusicPlayer>();
+    auto& sounds = Object(s, "FeedbackSounds", &managers->GetTransform(), {}).AddComponent<FeedbackSounds>();
+    sounds.Ground = out.ground;
+    for (const char* name : {"LevelUpCollectButton", "OfflineClaimButton"})
+        if (engine::Button* b = FindButton(*popups, name)) sounds.RewardButtons.push_back(b);
+
+    BuildSettings(s, safe, popups);
+    BuildDismiss(*popups, out.adOverlayCanvas.Get());
+    BuildLevelNumbers(s, *safe);
+    BuildBoostBadge(s, *safe, *managers);
+    if (FloorManager* fm = out.floorManager.Get())
+        if (Floor* floor = fm->FloorTemplate.Get()) BuildFloorRateHint(s, *floor);
+}
+
+} // namespace game
