@@ -6,7 +6,7 @@
 // to its first wait. A wait that begins in frame N counts time from frame N + 1.
 #pragma once
 
-#include <coroutine>
+#include "engine/loop/Coroutine.h"
 #include <exception>
 #include <utility>
 
@@ -26,9 +26,9 @@ public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         float remaining = 0;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
 
@@ -38,7 +38,7 @@ public:
             WaitKind kind;
             float seconds;
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<>) noexcept {
+            void await_suspend(coro::coroutine_handle<>) noexcept {
                 promise->wait = kind;
                 promise->remaining = seconds;
             }
@@ -48,7 +48,7 @@ public:
         Awaiter<WaitRealSeconds> await_transform(WaitRealSeconds w) { return {this, WaitKind::Real, w.seconds}; }
         Awaiter<NextFrame> await_transform(NextFrame) { return {this, WaitKind::Frame, 0}; }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : m_handle(h) {}

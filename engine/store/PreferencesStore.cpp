@@ -1,8 +1,8 @@
 #include "engine/store/PreferencesStore.h"
 
 #include "engine/log/Log.h"
+#include "engine/math/BitCast.h"
 
-#include <bit>
 #include <charconv>
 #include <optional>
 
@@ -26,7 +26,7 @@ template <typename T> void AppendDecimal(std::string& out, T value) {
 }
 
 void AppendDoubleBits(std::string& out, double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     for (int shift = 60; shift >= 0; shift -= 4)
         out.push_back(kHexDigits[(bits >> shift) & 0xf]);
 }
@@ -52,7 +52,7 @@ std::optional<double> ParseDoubleBits(std::string_view text) {
         if (!IsLowerHex(c)) return std::nullopt;
         bits = (bits << 4) | static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
-    return std::bit_cast<double>(bits);
+    return BitCast<double>(bits);
 }
 
 std::string Encode(const std::map<std::string, PreferenceValue, std::less<>>& values,
@@ -178,7 +178,7 @@ bool Decode(std::string_view bytes, const MessageAuthenticator& authenticator,
 bool SameValue(const PreferenceValue& a, const PreferenceValue& b) {
     if (a.index() != b.index()) return false;
     if (const auto* d = std::get_if<double>(&a))
-        return std::bit_cast<std::uint64_t>(*d) == std::bit_cast<std::uint64_t>(std::get<double>(b));
+        return BitCast<std::uint64_t>(*d) == BitCast<std::uint64_t>(std::get<double>(b));
     return a == b;
 }
 

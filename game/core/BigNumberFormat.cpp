@@ -1,10 +1,10 @@
 #include "game/core/BigNumberFormat.h"
 
 #include "engine/app/Locale.h"
+#include "engine/text/NumberChars.h"
 #include "game/core/BigNumbers.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -129,7 +129,7 @@ std::string WholeText(double whole) {
     if (std::isinf(whole)) return whole < 0 ? "-Inf" : "Inf";
     if (whole == 0) return "0";
     char buffer[352];
-    const auto end = std::to_chars(buffer, buffer + sizeof(buffer), whole, std::chars_format::fixed, 0).ptr;
+    char* end = engine::WriteFixed(buffer, whole, 0);
     return std::string(buffer, end);
 }
 

@@ -1,10 +1,11 @@
 #include "game/core/BigNumbers.h"
 
 #include "engine/app/Locale.h"
+#include "engine/math/BitCast.h"
+#include "engine/text/NumberChars.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -78,7 +79,7 @@ struct Decomposed {
 
 // a must be a positive normal double.
 Decomposed Decompose(double a) {
-    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const auto bits = engine::BitCast<std::uint64_t>(a);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     return {(bits & ((1ull << 52) - 1)) | (1ull << 52), biased - 1075};
 }
@@ -153,12 +154,11 @@ std::string TwoDecimals(double value, std::string_view suffix, char separator) {
     }
     // At least 16 integer digits: the first 15 significant digits, then zeros; no decimals.
     char scientific[32];
-    const auto result = std::to_chars(scientific, scientific + sizeof(scientific), a,
-                                      std::chars_format::scientific, 14); // d.dddddddddddddde+XXX
+    const char* scientificEnd = engine::WriteScientific(scientific, a, 14); // d.dddddddddddddde+XXX
     const char* exponentText =
-        static_cast<const char*>(std::memchr(scientific, 'e', result.ptr - scientific));
+        static_cast<const char*>(std::memchr(scientific, 'e', scientificEnd - scientific));
     int exponent = 0;
-    std::from_chars(exponentText + 2, result.ptr, exponent);
+    std::from_chars(exponentText + 2, scientificEnd, exponent);
     char buffer[kBufferSize];
     char* out = buffer;
     if (negative) *out++ = '-';
@@ -294,7 +294,7 @@ std::string BigNumbers::Grouped(double value, int decimals, char groupSeparator,
     bool zero = false;
     if (a >= 0x1p52) {
         // Already whole: every digit of the exact value, then zero decimals.
-        end = std::to_chars(digits, digits + sizeof(digits), a, std::chars_format::fixed, 0).ptr;
+        end = engine::WriteFixed(digits, a, 0);
         std::memset(end, '0', decimals);
         end += decimals;
     } else {

@@ -3,6 +3,8 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/NumberChars.h"
+#include "game/core/Economy.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/TimeController.h"
@@ -12,7 +14,6 @@
 #include "game/ui/OfflineIncomePopup.h"
 #include "sdk/analytics/Analytics.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace game {
@@ -40,13 +41,12 @@ void GameController::SetMoneyAmount(double value) {
     }
 }
 
-double GameController::SuperEggsAvailable() const { return std::floor(150.0 * std::sqrt(LifetimeEarnings / 1e15)); }
+double GameController::SuperEggsAvailable() const { return Economy::SuperEggsAvailable(LifetimeEarnings); }
 
 void GameController::SellEggs(double amount) {
-    if (!m_depot) m_depot = Depot::Instance();
-    Depot* depot = m_depot.Get();
-    double income = (depot ? depot->GetPricePerOneEgg() : 1.0) * amount;
-    if (Ad2XIncome::IsDoubleIncome()) income = income + income;
+    // The price per egg follows the super eggs owned, read here without a round trip
+    // through the depot.
+    const double income = Economy::SaleIncome(amount, Economy::PricePerEgg(SuperEggs.Value()), Ad2XIncome::IsDoubleIncome());
     SetMoneyAmount(MoneyAmount() + income);
     OnEggsSold.Raise(amount);
 }
@@ -77,17 +77,16 @@ void GameController::ProcessOfflineIncome(double now) {
     SetTimestamp(now);
     double elapsed = now - previous;
     char buffer[64];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, elapsed).ptr;
+    char* end = engine::WriteShortest(buffer, elapsed);
     engine::Log::Info("Elapsed: " + std::string(buffer, end));
-    if (elapsed <= 120) return;
-    elapsed = std::min(elapsed, 86400.0);
+    if (!Economy::PaysOfflineIncome(elapsed)) return;
+    elapsed = Economy::OfflineCountedSeconds(elapsed);
     game::OfflineIncomePopup* popup = OfflineIncomePopup.Get();
     FloorManager* floors = FloorManager::Instance();
     Depot* depot = Depot::Instance();
     if (!popup || !floors || !depot) return;
-    popup->IncomeAmount = elapsed * floors->TotalHoneyPerSecond() * depot->GetPricePerOneEgg() *
-                          static_cast<double>(0.15f);
-    popup->SetCrateFill(static_cast<float>(elapsed / 86400.0));
+    popup->IncomeAmount = Economy::OfflineIncome(elapsed, floors->TotalHoneyPerSecond(), depot->GetPricePerOneEgg());
+    popup->SetCrateFill(Economy::OfflineCrateFill(elapsed));
     popup->Open();
 }
 

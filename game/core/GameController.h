@@ -10,7 +10,6 @@
 
 namespace game {
 
-class Depot;
 class OfflineIncomePopup;
 
 class GameController : public engine::Behaviour<GameController> {
@@ -49,7 +48,6 @@ private:
     void ProcessOfflineIncome(double now);
 
     static engine::Ref<GameController> m_instance;
-    engine::Ref<Depot> m_depot;
     double m_moneyAmount = 0;
     engine::SubscriptionBag _Disposables;
 };

@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/core/BigNumbers.h"
+#include "game/core/Economy.h"
 #include "game/core/GameController.h"
 #include "game/production/Chicken.h"
 #include "game/production/FloorManager.h"
@@ -25,78 +26,27 @@ void Floor::Remap(const engine::CloneMap& map) {
 
 // --- formulas -------------------------------------------------------------------
 
-int32_t Floor::GetChickensAmountForLevel(int level) const {
-    return static_cast<int32_t>(std::floor(static_cast<float>(level) / 10.0f)) + 1;
-}
+int32_t Floor::GetChickensAmountForLevel(int level) const { return Economy::ChickensForLevel(level); }
 
-float Floor::ChickenSpeedForLevel(int level) {
-    return 1.0f + 0.01f * static_cast<float>(level);
-}
+float Floor::ChickenSpeedForLevel(int level) { return Economy::ChickenSpeed(level); }
 
-float Floor::GetChickenSpeed() const {
-    return ChickenSpeedForLevel(Level);
-}
+float Floor::GetChickenSpeed() const { return Economy::ChickenSpeed(Level); }
 
-float Floor::GetFillSpeed() const {
-    return GetChickenSpeed() * 0.15f;
-}
+float Floor::GetFillSpeed() const { return Economy::FillSpeed(Level); }
 
-double Floor::GetInitialProductivity() const {
-    if (Stage == 1) return 1;
-    return 13.0 * std::pow(4.0, Stage - 1);
-}
+double Floor::GetInitialProductivity() const { return Economy::InitialProductivity(Stage); }
 
-double Floor::GetProductivityMultiplier(int level) const {
-    switch (Stage) {
-    case 1:
-        if (level < 100) return 1;
-        if (level < 150) return 3;
-        if (level < 250) return 30;
-        if (level == 300) return 11250;
-        return 450;
-    case 2:
-    case 3:
-        if (level < 50) return 1;
-        if (level < 100) return 4;
-        if (level < 150) return Stage == 2 ? 20 : 32;
-        if (level > 249) return Stage == 2 ? 2400 : 2112;
-        return Stage == 2 ? 160 : 192;
-    default:
-        if (level < 50) return 1;
-        if (level < 100) return 2;
-        if (level < 150) return 4;
-        if (level < 250) return 16;
-        if (level == 300) return 96;
-        return 32;
-    }
-}
+double Floor::GetProductivityMultiplier(int level) const { return Economy::ProductivityMultiplier(Stage, level); }
 
-double Floor::GetAmountPerOne(int level) const {
-    return static_cast<double>(level) * GetInitialProductivity() * GetProductivityMultiplier(level);
-}
+double Floor::GetAmountPerOne(int level) const { return Economy::EggsPerTrip(Stage, level); }
 
-double Floor::GetPrice(int stage) {
-    if (stage == 1) return 4;
-    // Single precision, as the prices have always been computed.
-    return static_cast<double>(5.0f * std::pow(12.0f, static_cast<float>(stage - 1)));
-}
+double Floor::GetPrice(int stage) { return Economy::FloorPrice(stage); }
 
-float Floor::GetPriceRate(int stage) {
-    if (stage == 1) return 1.07f;
-    return static_cast<float>(stage - 1) * -0.01f + 1.15f;
-}
+float Floor::GetPriceRate(int stage) { return Economy::PriceRate(stage); }
 
-double Floor::GetLevelUpgradePrice(int level) const {
-    const float rate = std::pow(GetPriceRate(Stage), static_cast<float>(level));
-    return GetPrice(Stage) * static_cast<double>(rate);
-}
+double Floor::GetLevelUpgradePrice(int level) const { return Economy::FloorLevelPrice(Stage, level); }
 
-double Floor::CalculateHoneyPerSecond() const {
-    const float speed = GetChickenSpeed();
-    const float divisor = 28.0f / speed + GetFillSpeed();
-    const double eggs = GetAmountPerOne(Level) * static_cast<double>(GetChickensAmountForLevel(Level));
-    return eggs / static_cast<double>(divisor);
-}
+double Floor::CalculateHoneyPerSecond() const { return Economy::FloorEggsPerSecond(Stage, Level); }
 
 // --- places ---------------------------------------------------------------------
 

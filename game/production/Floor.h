@@ -10,6 +10,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
+#include "game/core/Economy.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +23,7 @@ class SpriteButton;
 
 class Floor : public engine::Behaviour<Floor> {
 public:
-    static constexpr int32_t kMaxLevel = 300;
+    static constexpr int32_t kMaxLevel = Economy::kMaxFloorLevel;
 
     int32_t Stage = 1;
     int32_t Level = 1;

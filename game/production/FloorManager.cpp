@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/core/BigNumbers.h"
+#include "game/core/Economy.h"
 #include "game/core/GameController.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
@@ -57,12 +58,10 @@ Hatchery* FloorManager::GetHatcheryForLevel(int level) const {
 }
 
 int32_t FloorManager::GetNextFloorMinimumLevel() const {
-    return 5 * static_cast<int32_t>(Floors.size());
+    return Economy::NextFloorMinimumLevel(static_cast<int>(Floors.size()));
 }
 
-double FloorManager::GetNextFloorPrice() const {
-    return Floor::GetPrice(static_cast<int>(Floors.size()) + 1);
-}
+double FloorManager::GetNextFloorPrice() const { return Economy::NextFloorPrice(static_cast<int>(Floors.size())); }
 
 double FloorManager::TotalHoneyPerSecond() const {
     double total = 0;

@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/core/BigNumbers.h"
+#include "game/core/Economy.h"
 #include "game/core/GameController.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
@@ -32,33 +33,20 @@ void Depot::ResetStatics() {
 
 // --- formulas -------------------------------------------------------------------
 
-double Depot::GetNextLevelUpgradePrice(int level) const {
-    return static_cast<double>(15 * level) + std::pow(1.1, level + 1);
-}
+double Depot::GetNextLevelUpgradePrice(int level) const { return Economy::DepotUpgradePrice(level); }
 
-double Depot::GetCapacity(int level) const {
-    const float capacity =
-        static_cast<float>(100 + 30 * level) + std::pow(1.077f, static_cast<float>(level)) * 15.0f;
-    return static_cast<double>(capacity);
-}
+double Depot::GetCapacity(int level) const { return Economy::TruckCapacity(level); }
 
 double Depot::GetPricePerOneEgg() const {
     GameController* gc = GameController::Instance();
-    const double superEggs = gc ? gc->SuperEggs.Value() : 0.0;
-    return superEggs * 0.03 + 1;
+    return Economy::PricePerEgg(gc ? gc->SuperEggs.Value() : 0.0);
 }
 
-float Depot::GetSpawnsPerSecond() const {
-    return static_cast<float>(Level) * 0.0005f + 0.05f;
-}
+float Depot::GetSpawnsPerSecond() const { return Economy::TruckSpawnsPerSecond(Level); }
 
-float Depot::GetTruckDelay() const {
-    return 1.0f / (SpeedMultiplier * GetSpawnsPerSecond());
-}
+float Depot::GetTruckDelay() const { return Economy::TruckDelay(Level, SpeedMultiplier); }
 
-float Depot::GetTruckSpeed() const {
-    return SpeedMultiplier * (static_cast<float>(Level) * 0.01f + 1.0f);
-}
+float Depot::GetTruckSpeed() const { return Economy::TruckSpeed(Level, SpeedMultiplier); }
 
 // --- lifecycle ------------------------------------------------------------------
 

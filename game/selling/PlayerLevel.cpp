@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/core/Economy.h"
 #include "game/core/GameController.h"
 #include "game/core/Prefs.h"
 #include "game/core/SaveKeys.h"
@@ -27,14 +28,8 @@ void PlayerLevel::ResetStatics() {
 }
 
 double PlayerLevel::GetAmountForLevel(int level) const {
-    if (level == 1) return 0;
-    if (level == 2) return 3;
-    if (level == 3) return 10;
     GameController* gc = GameController::Instance();
-    const double claimable = gc ? gc->SuperEggsAvailable() : 0.0;
-    // The factor is the single-precision 0.03, widened: the thresholds were tuned with it.
-    return (static_cast<double>(level + 5) * std::pow(1.6, level)) *
-           (claimable * static_cast<double>(0.03f) + 1);
+    return Economy::PlayerLevelThreshold(level, gc ? gc->SuperEggsAvailable() : 0.0);
 }
 
 double PlayerLevel::GetLevelUpReward() const {
@@ -42,7 +37,7 @@ double PlayerLevel::GetLevelUpReward() const {
     Depot* depot = Depot::Instance();
     const double perSecond = floors ? floors->TotalHoneyPerSecond() : 0.0;
     const double price = depot ? depot->GetPricePerOneEgg() : 1.0;
-    return perSecond * price * static_cast<double>(CurrentLevel + 10) + 10;
+    return Economy::LevelUpReward(perSecond, price, CurrentLevel);
 }
 
 void PlayerLevel::DoLevelup() {

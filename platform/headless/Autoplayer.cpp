@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "game/core/Economy.h"
 #include "game/core/GameController.h"
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
@@ -36,12 +37,8 @@ bool Press(game::SpriteButton* b) {
     return true;
 }
 
-// Eggs per second of a floor at a level (the floor's own formula, for comparing choices).
-double HoneyAt(const game::Floor& f, int level) {
-    float speed = 1.0f + 0.01f * static_cast<float>(level);
-    double divisor = static_cast<double>(28.0f / speed + 0.15f * speed);
-    return f.GetAmountPerOne(level) * f.GetChickensAmountForLevel(level) / divisor;
-}
+// Eggs per second of a floor at a level (for comparing choices).
+double HoneyAt(const game::Floor& f, int level) { return game::Economy::FloorEggsPerSecond(f.Stage, level); }
 
 } // namespace
 

@@ -42,6 +42,10 @@ public:
         });
         // The worker waits for the lock until its id is known to everyone.
         std::lock_guard lock(m_mutex);
+        if (m_options.Executor == HouseAdExecutor::CallerThread) {
+            m_workerId = std::this_thread::get_id();
+            return;
+        }
         m_worker = std::thread([this] { RunWorker(); });
         m_workerId = m_worker.get_id();
     }
@@ -148,7 +152,7 @@ public:
 
     void WaitUntilIdle() {
         std::unique_lock lock(m_mutex);
-        if (std::this_thread::get_id() == m_workerId) return;
+        if (std::this_thread::get_id() == m_workerId || !m_worker.joinable()) return;
         m_idle.wait(lock, [&] {
             return m_stopped ||
                    (!m_busy && (m_tasks.empty() || m_tasks.begin()->first.first > m_clock->Now()));
@@ -200,6 +204,15 @@ private:
         return std::nullopt;
     }
 
+public:
+    void RunDueTasks() {
+        if (m_options.Executor != HouseAdExecutor::CallerThread) return;
+        std::unique_lock lock(m_mutex);
+        while (!m_stopped && !m_tasks.empty() && m_tasks.begin()->first.first <= m_clock->Now())
+            RunFirstTaskLocked(lock);
+    }
+
+private:
     void RunWorker() {
         std::unique_lock lock(m_mutex);
         while (!m_stopped) {
@@ -208,25 +221,30 @@ private:
                 m_wake.wait(lock);
                 continue;
             }
-            const auto next = m_tasks.begin();
-            const double due = next->first.first;
+            const double due = m_tasks.begin()->first.first;
             if (due > m_clock->Now()) {
                 m_idle.notify_all();
                 m_clock->WaitUntil(lock, m_wake, due);
                 continue;
             }
-            Task task = std::move(next->second);
-            m_tasks.erase(next);
-            m_busy = true;
-            m_runningAd = task.ad;
-            lock.unlock();
-            task.work();
-            task.work = nullptr; // let go of captured state before reporting idle
-            lock.lock();
-            m_busy = false;
-            m_runningAd = 0;
-            m_idle.notify_all();
+            RunFirstTaskLocked(lock);
         }
+    }
+
+    // Runs the first task with the lock released, so that it may post more.
+    void RunFirstTaskLocked(std::unique_lock<std::mutex>& lock) {
+        const auto next = m_tasks.begin();
+        Task task = std::move(next->second);
+        m_tasks.erase(next);
+        m_busy = true;
+        m_runningAd = task.ad;
+        lock.unlock();
+        task.work();
+        task.work = nullptr; // let go of captured state before reporting idle
+        lock.lock();
+        m_busy = false;
+        m_runningAd = 0;
+        m_idle.notify_all();
     }
 
     mutable std::mutex m_mutex;
@@ -502,6 +520,10 @@ int HouseAdNetwork::LoadRequestCount(AdFormat format) const {
 
 void HouseAdNetwork::WaitUntilIdle() {
     m_core->WaitUntilIdle();
+}
+
+void HouseAdNetwork::RunDueTasks() {
+    m_core->RunDueTasks();
 }
 
 std::thread::id HouseAdNetwork::WorkerThreadId() const {

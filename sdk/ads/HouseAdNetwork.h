@@ -1,6 +1,8 @@
 // The built-in ad network: serves the game's own house ads. A load fills after a
 // set delay on the network's clock, or fails at a set rate; showing goes through
-// the game's AdPresenter. All events are raised on the network's worker thread.
+// the game's AdPresenter. All events are raised on the network's worker thread, or,
+// with the caller-thread executor (the browser build has no threads), inside
+// RunDueTasks on the thread that calls it.
 #pragma once
 
 #include "sdk/ads/AdClock.h"
@@ -26,7 +28,14 @@ struct HouseAdFill {
     static HouseAdFill Always(double delaySeconds = 1.0) { return {delaySeconds, 1.0}; }
 };
 
+// Where the network's timed tasks run.
+enum class HouseAdExecutor {
+    OwnThread,    // a worker thread of its own, started with the network
+    CallerThread, // nowhere until RunDueTasks is called, then on the calling thread
+};
+
 struct HouseAdOptions {
+    HouseAdExecutor Executor = HouseAdExecutor::OwnThread;
     HouseAdFill BannerFill;
     HouseAdFill InterstitialFill;
     HouseAdFill RewardedFill;
@@ -72,7 +81,12 @@ public:
     int LoadRequestCount(AdFormat format) const;
     // Blocks until every task due by the clock's current time has run, including the
     // tasks those tasks start. Returns at once on the worker thread.
+    // With the caller-thread executor, returns at once.
     void WaitUntilIdle();
+    // With the caller-thread executor: runs every task due by the clock's current time
+    // (and those they start that are due too) on this thread; the game's main loop calls
+    // it once a frame. Does nothing with the network's own thread.
+    void RunDueTasks();
     std::thread::id WorkerThreadId() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "sdk/analytics/FileAnalytics.h"
 
 #include "engine/log/Log.h"
+#include "engine/text/NumberChars.h"
 
 #include <charconv>
 #include <cmath>
@@ -125,9 +126,9 @@ void FileAnalytics::Write(std::string_view id, const float* value) {
     if (value) {
         char digits[32];
         // Shortest text that reads back as the same float, e.g. 3, 1.5, 1e+20.
-        const auto result = std::to_chars(digits, digits + sizeof digits, *value);
+        char* end = engine::WriteShortest(digits, *value);
         line += ",\"value\":";
-        line.append(digits, result.ptr);
+        line.append(digits, end);
     }
     line += "}\n";
 

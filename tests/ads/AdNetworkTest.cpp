@@ -585,6 +585,42 @@ TEST_F(HouseAdNetworkTest, InitializeKeepsTheAppId) {
     EXPECT_EQ(Network().AppId(), "app-7");
 }
 
+// The browser build has no threads: the network's tasks wait for the main loop's call
+// and run inside it, so the game hears the same events in the same order.
+TEST(HouseAdNetworkCallerThreadTest, TasksRunOnlyInsideRunDueTasksOnTheCallingThread) {
+    auto clock = std::make_shared<ManualAdClock>();
+    EventLog log;
+    HouseAdOptions options;
+    options.Executor = HouseAdExecutor::CallerThread;
+    options.RewardedFill = HouseAdFill::Never(2.0);
+    options.RewardGranted = {"Coins", 3.0};
+    HouseAdNetwork network(options, clock);
+    EXPECT_EQ(network.WorkerThreadId(), std::this_thread::get_id()) << "no thread of its own";
+    auto presenter = std::make_shared<FakePresenter>();
+    network.SetPresenter(presenter);
+    RewardedVideo& video = network.RewardBasedVideo();
+    ListenToRewarded(log, video);
+
+    video.Load({}, "unit");
+    clock->Advance(1.9);
+    network.RunDueTasks();
+    EXPECT_TRUE(log.Events().empty()) << "filled before its delay";
+    clock->Advance(0.1);
+    network.WaitUntilIdle(); // returns at once: it is not the one that runs tasks
+    EXPECT_TRUE(log.Events().empty()) << "ran outside the main loop's call";
+    network.RunDueTasks();
+    EXPECT_EQ(log.Events(), (Lines{"Loaded"}));
+
+    video.Show();
+    network.RunDueTasks();
+    ASSERT_EQ(presenter->Shows().size(), 1u);
+    presenter->Shows()[0].first(); // watched to the end
+    EXPECT_EQ(log.Events(), (Lines{"Loaded", "Opening", "Started"})) << "the ending waits for the loop";
+    network.RunDueTasks();
+    EXPECT_EQ(log.Events(), (Lines{"Loaded", "Opening", "Started", "Rewarded Coins 3", "Closed"}));
+    EXPECT_EQ(log.Threads(), (std::set{std::this_thread::get_id()}));
+}
+
 TEST(HouseAdNetworkSteadyClockTest, FillsAtOnceWithoutDelayOnTheRealClock) {
     EventLog log;
     {

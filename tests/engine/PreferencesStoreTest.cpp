@@ -3,11 +3,11 @@
 #include "engine/store/PreferencesStore.h"
 
 #include "engine/log/Log.h"
+#include "engine/math/BitCast.h"
 #include "engine/store/MemoryStorage.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -60,7 +60,7 @@ private:
 using Snapshot = std::vector<std::pair<std::string, PreferenceValue>>;
 
 std::uint64_t Bits(double d) {
-    return std::bit_cast<std::uint64_t>(d);
+    return engine::BitCast<std::uint64_t>(d);
 }
 
 int Warnings(const LogCapture& log) {

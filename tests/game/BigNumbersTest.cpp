@@ -2,6 +2,7 @@
 #include "game/core/BigNumbers.h"
 #include "engine/app/Locale.h"
 #include "game/core/BigNumberFormat.h"
+#include "engine/text/NumberChars.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,7 @@ const char* const kSuffixes[62] = {
     "UQq",  "DQq",  "TQq",  "QaQq", "QtQq", "SxQq", "SpQq", "OcQq", "NnQq", "Sg"};
 
 double Parse(const std::string& text) {
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return engine::ParseDouble(text).value_or(0);
 }
 
 // The formatter written the slow, literal way: repeated divisions, 15 significant digits as decimal
@@ -69,9 +68,7 @@ std::string ReferenceGet(double value, double minValue) {
     if (value == 0) return std::string("0") + kSuffixes[i];
     const bool negative = value < 0;
     char buffer[64];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value), std::chars_format::scientific, 14)
-            .ptr;
+    char* end = engine::WriteScientific(buffer, std::fabs(value), 14);
     const std::string scientific(buffer, end); // d.dddddddddddddde+XX
     std::string digits = scientific.substr(0, 1) + scientific.substr(2, 14);
     const int exponent = std::stoi(scientific.substr(scientific.find('e') + 1));

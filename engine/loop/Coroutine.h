@@ -1,0 +1,19 @@
+// The coroutine types of the standard library, under one name whether the library
+// ships <coroutine> or only the older <experimental/coroutine> (the browser build's).
+#pragma once
+
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace engine::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+} // namespace engine::coro
+#else
+#include <experimental/coroutine>
+namespace engine::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace engine::coro
+#endif
