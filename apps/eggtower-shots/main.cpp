@@ -15,6 +15,7 @@
 #include "engine/store/MemoryStorage.h"
 #include "engine/store/PreferencesStore.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/OptionKeys.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/Settings.h"
 #include "game/production/Floor.h"
@@ -240,6 +241,24 @@ std::vector<Case> Cases() {
          6,
          {{3, click("BoostButton")}},
          1},
+        {"boost-running",
+         "The boost at work: x2 beside the balance, its countdown on the button",
+         Stored({D(Money, 640), I(Floor(1), 20), I(PlayerLevel, 6)}),
+         24,
+         {{3, click("BoostButton")}},
+         1},
+        {"popup-settings",
+         "Settings behind the gear: sound, music, battery saver, number notation",
+         Stored({D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14)}),
+         4,
+         {{2.5, click("SettingsButton")}}},
+        {"popup-statistics",
+         "The statistics page of the settings popup",
+         Stored({D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14), D(StatPlayTime, 5025),
+                 D(StatEggsProduced, 182340), D(StatEggsSold, 181200), D(StatEarnings, 6.4e7),
+                 I(StatPrestiges, 1), D(StatBestIncome, 15300)}),
+         4,
+         {{2, click("SettingsButton")}, {3, click("StatsTab")}}},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "game/art/Icons.h"
+#include "game/core/GameController.h"
 #include "game/core/GameOptions.h"
 #include "game/core/Version.h"
 #include "game/production/Floor.h"
@@ -159,10 +160,10 @@ void BuildBoostBadge(Scene& s, Transform& safe, GameObject& managers) {
                               56, Color::Hex(0x4e2600), HAlign::Center);
     (void)x2;
     badge.SetActive(false);
-    GameObject& caption = Ui(s, "BoostCaption", &safe, {0.5f, 0}, {0, 215}, {330, 56});
+    GameObject& caption = Ui(s, "BoostCaption", &safe, {0.5f, 0}, {0, 212}, {380, 56});
     Panel(caption, kShade, 28).SetRaycastTarget(false);
-    UiText(s, "BoostCaptionText", &caption.GetTransform(), {0.5f, 0.5f}, {0, 0}, {320, 56}, "×2 income for 5 min",
-           30, Color::White(), HAlign::Center);
+    UiText(s, "BoostCaptionText", &caption.GetTransform(), {0.5f, 0.5f}, {0, 0}, {370, 56}, "×2 income, 5 min", 30,
+           Color::White(), HAlign::Center);
     auto& boost = managers.AddComponent<BoostBadge>();
     boost.Badge = &badge;
     boost.Caption = &caption;
@@ -181,7 +182,9 @@ void BuildFloorRateHint(Scene& s, Floor& floor) {
 } // namespace
 
 void BuildComforts(Scene& s, GameSceneObjects& out) {
-    GameObject* managers = s.Find("Managers");
+    // Objects are not active in the hierarchy before the scene loads: walk from the wired ones.
+    Transform* managersT = out.gameController ? out.gameController->GetTransform().Parent() : nullptr;
+    GameObject* managers = managersT ? &managersT->GetGameObject() : nullptr;
     Transform* safe = out.canvas ? out.canvas->GetTransform().Find("SafeArea") : nullptr;
     Transform* popups = out.canvas ? out.canvas->GetTransform().Find("Popups") : nullptr;
     if (!managers || !safe || !popups) return;
