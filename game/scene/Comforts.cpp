@@ -131,7 +131,7 @@ void BuildDismiss(Transform& popups, GameObject* adLayer) {
         if (engine::Button* close = CloseButtonOf(*child, *popup)) dismiss.Closers.push_back({popup, close});
     }
     if (Transform* overlay = adLayer ? adLayer->GetTransform().Find("AdOverlay") : nullptr)
-        dismiss.AdLayer = &overlay->GetGameObject();
+        dismiss.AdOverlay = &overlay->GetGameObject();
 }
 
 void BuildLevelNumbers(Scene& s, Transform& safe) {

@@ -8,15 +8,12 @@ namespace game {
 
 void PopupDismiss::Remap(const engine::CloneMap& map) {
     for (auto& [popup, button] : Closers) map(popup, button);
-    map(AdLayer);
+    map(AdOverlay);
 }
 
 bool PopupDismiss::AdShowing() const {
-    const engine::GameObject* layer = AdLayer.Get();
-    if (!layer) return false;
-    for (const engine::Transform* child : layer->GetTransform().Children())
-        if (child->GetGameObject().ActiveSelf()) return true;
-    return false;
+    const engine::GameObject* overlay = AdOverlay.Get();
+    return overlay && overlay->ActiveSelf();
 }
 
 bool PopupDismiss::DismissOpen() {

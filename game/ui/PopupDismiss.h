@@ -18,8 +18,8 @@ class PopupDismiss : public engine::Behaviour<PopupDismiss> {
 public:
     // Each closable popup with its close button.
     std::vector<std::pair<engine::Ref<UIPopup>, engine::Ref<engine::Button>>> Closers;
-    // The full-screen ad layer: while any of its children shows, input belongs to the ad.
-    engine::Ref<engine::GameObject> AdLayer;
+    // The full-screen ad: while it shows, input belongs to the ad.
+    engine::Ref<engine::GameObject> AdOverlay;
 
     void Remap(const engine::CloneMap& map) override;
     void Update() override;
