@@ -45,7 +45,6 @@ void PlayStatistics::Start() {
     Subscriptions() += gc->MoneyAmountChanged.Subscribe([this](double b) { OnMoneyAmountChanged(b); });
     Subscriptions() += gc->OnEggsSold.Subscribe([this](double eggs) { EggsSold += eggs; });
     Subscriptions() += gc->OnGameReset.Subscribe([this] { ++Prestiges; });
-    Subscriptions() += gc->OnGameSave.Subscribe([this] { Save(); });
 }
 
 void PlayStatistics::OnMoneyAmountChanged(double balance) {
@@ -56,6 +55,11 @@ void PlayStatistics::OnMoneyAmountChanged(double balance) {
 void PlayStatistics::Update() {
     const float dt = GetEngine().GetTime().UnscaledDeltaTime();
     PlaySeconds += dt;
+    m_sinceSave += dt;
+    if (m_sinceSave >= kSaveSeconds) {
+        m_sinceSave = 0;
+        Save();
+    }
     Depot* depot = Depot::Instance();
     if (!depot) return;
     // The depot only fills from the floors (trucks and resets empty it).

@@ -1,7 +1,8 @@
 // The player's statistics across games (prestiges do not clear them): play time, eggs
 // produced and sold, money earned, prestiges, best production per second in money.
-// Gathered from the game's events and a per-frame look at the depot; written on every
-// save of the game under keys of their own.
+// Gathered from the game's events and a per-frame look at the depot; written once a
+// minute of play under keys of their own, apart from the game's save (whose keys and
+// moments stay as they are), so at most the last minute is lost when the app is killed.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -21,6 +22,7 @@ public:
     double MoneyEarned = 0;
     int32_t Prestiges = 0;
     double BestIncomePerSecond = 0;
+    static constexpr float kSaveSeconds = 60;
 
     void Awake() override;
     void Start() override;
@@ -34,6 +36,7 @@ private:
     double m_balance = 0;
     double m_depotAmount = -1; // below 0: not looked at yet
     float m_sinceIncomeCheck = 0;
+    float m_sinceSave = 0;
 };
 
 } // namespace game

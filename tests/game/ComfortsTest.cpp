@@ -188,10 +188,10 @@ TEST(Settings, TheStatisticsPageShowsWhatWasGatheredAndItIsKeptOverARestart) {
     EXPECT_EQ(g.TextOf("StatPlayTime"), "1h 01m"); // an hour stored, a minute played
     const double sold = game::PlayStatistics::Instance()->EggsSold;
     EXPECT_GT(sold, 0);
-    g.session->Objects().gameController->SaveGame(1);
+    g.Advance(game::PlayStatistics::kSaveSeconds); // they are written once a minute
     g.Restart();
-    EXPECT_DOUBLE_EQ(game::PlayStatistics::Instance()->EggsSold, sold);
-    EXPECT_GT(game::PlayStatistics::Instance()->PlaySeconds, 3626);
+    EXPECT_GE(game::PlayStatistics::Instance()->EggsSold, sold);
+    EXPECT_GT(game::PlayStatistics::Instance()->PlaySeconds, 3660);
 }
 
 TEST(PopupClosing, EscapeAndATapBesideThePopupCloseItATapOnItDoesNot) {
