@@ -10,13 +10,18 @@
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
 #include "game/scene/SceneKit.h"
+#include "game/selling/Depot.h"
+#include "game/ui/AwayTimeText.h"
 #include "game/ui/BoostBadge.h"
+#include "game/ui/CrateFill.h"
+#include "game/ui/DepotBottleneck.h"
 #include "game/ui/FeedbackSounds.h"
 #include "game/ui/FloorRateHint.h"
 #include "game/ui/LevelProgressText.h"
 #include "game/ui/MusicPlayer.h"
 #include "game/ui/PlayStatistics.h"
 #include "game/ui/PopupDismiss.h"
+#include "game/ui/PrestigeProgress.h"
 #include "game/ui/SettingsPopup.h"
 #include "game/ui/UIPopup.h"
 
@@ -142,9 +147,11 @@ void BuildLevelNumbers(Scene& s, Transform& safe) {
     // the default keeps white text readable over the filled part as over the empty one.
     auto* rect = levelText->GetGameObject().GetComponent<engine::RectTransform>();
     rect->Place({0.5f, 0.5f}, {0, 0}, {620, 70});
-    levelText->GetGameObject().GetComponent<engine::Text>()->SetAlignment(HAlign::Left);
+    auto* level = levelText->GetGameObject().GetComponent<engine::Text>();
+    level->SetAlignment(HAlign::Left);
+    level->SetFontSize(44);
     if (Transform* bar = back->Find("Progress")) bar->GetGameObject().GetComponent<engine::Image>()->SetColor(Color::Hex(0xef6c00));
-    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {0, 0}, {620, 70}, "", 36,
+    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {0, 0}, {620, 70}, "", 32,
                                    Color::White(), HAlign::Right);
     numbers.SetShadow(Color(0, 0, 0, 0.6f));
     back->GetGameObject().AddComponent<LevelProgressText>().Text = &numbers;
@@ -179,6 +186,53 @@ void BuildFloorRateHint(Scene& s, Floor& floor) {
     go.AddComponent<FloorRateHint>().Text = &hint;
 }
 
+void SetText(Transform& root, std::string_view name, std::string_view text) {
+    if (Transform* t = root.Find(name))
+        if (auto* label = t->GetGameObject().GetComponent<engine::Text>()) label->SetText(text);
+}
+
+// The offline popup says how long the player was away; the prestige popup and button
+// show the way to the next super egg.
+void BuildAwayAndPrestige(Scene& s, Transform& safe, Transform& popups, GameObject& managers) {
+    if (Transform* info = popups.Find("OfflineInfo")) {
+        auto* rect = info->GetGameObject().GetComponent<engine::RectTransform>();
+        rect->Place({0.5f, 1}, {0, -215}, {780, 110});
+        info->GetGameObject().GetComponent<engine::Text>()->SetFontSize(40);
+        auto& away = info->GetGameObject().AddComponent<AwayTimeText>();
+        away.Text = info->GetGameObject().GetComponent<engine::Text>();
+        if (Transform* crate = popups.Find("CrateFill")) away.Crate = crate->GetGameObject().GetComponent<CrateFill>();
+    }
+    auto& progress = managers.AddComponent<PrestigeProgress>();
+    if (Transform* body = popups.Find("SuperHoneyPopup"))
+        progress.Info = &UiText(s, "PrestigeProgressInfo", body, {0.5f, 0.5f}, {0, -205}, {800, 100}, "", 34, kInk,
+                                HAlign::Center);
+    if (Transform* button = safe.Find("PrestigeButton")) {
+        GameObject& back = Ui(s, "PrestigeProgressBack", button, {0.5f, 0}, {0, 20}, {240, 16});
+        Panel(back, Color(0, 0, 0, 0.35f), 8).SetRaycastTarget(false);
+        GameObject& bar = Ui(s, "PrestigeProgressBar", &back.GetTransform(), {0.5f, 0.5f}, {0, 0}, {240, 16});
+        auto& fill = Panel(bar, kGold, 8);
+        fill.SetFillMethod(engine::FillMethod::Horizontal);
+        fill.SetFillAmount(0);
+        fill.SetRaycastTarget(false);
+        progress.ButtonFill = &fill;
+    }
+}
+
+// The depot says when it holds the tower back, and its popup says what its figures mean.
+void BuildDepotClarity(Scene& s, Depot& depot, Transform& popups) {
+    auto& bottleneck = depot.GetGameObject().AddComponent<DepotBottleneck>();
+    GameObject& sign = Object(s, "DepotSign", &depot.GetTransform(), {9.2f, 0.6f, 1.2f});
+    bottleneck.Sign = &Label(sign, 1.1f, Color::Hex(0xc62828), kCream);
+    Transform* body = popups.Find("UpgradePipePopup");
+    if (!body) return;
+    UiText(s, "DepotPopupInfo", body, {0.5f, 1}, {0, -165}, {780, 60}, "The egg depot and its trucks",
+           36, kInk, HAlign::Center);
+    SetText(*body, "DepotLevelSpeedCaption", "Truck speed");
+    SetText(*body, "CurrentLevelCapacityCaption", "Eggs per truck");
+    bottleneck.Figures =
+        &UiText(s, "DepotFigures", body, {0.5f, 1}, {0, -640}, {800, 70}, "", 36, kInk, HAlign::Center);
+}
+
 } // namespace
 
 void BuildComforts(Scene& s, GameSceneObjects& out) {
@@ -201,6 +255,8 @@ void BuildComforts(Scene& s, GameSceneObjects& out) {
     BuildDismiss(*popups, out.adOverlayCanvas.Get());
     BuildLevelNumbers(s, *safe);
     BuildBoostBadge(s, *safe, *managers);
+    BuildAwayAndPrestige(s, *safe, *popups, *managers);
+    if (Depot* depot = out.depot.Get()) BuildDepotClarity(s, *depot, *popups);
     if (FloorManager* fm = out.floorManager.Get())
         if (Floor* floor = fm->FloorTemplate.Get()) BuildFloorRateHint(s, *floor);
 }

@@ -3,11 +3,11 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/BigNumbers.h"
 #include "game/core/GameOptions.h"
+#include "game/ui/DurationText.h"
 #include "game/ui/PlayStatistics.h"
 
 #include "engine/loop/Engine.h"
 
-#include <cmath>
 
 namespace game {
 
@@ -95,19 +95,11 @@ void SettingsPopup::Update() {
     UpdateStats();
 }
 
-std::string SettingsPopup::PlayTime(double seconds) {
-    const long long s = std::isfinite(seconds) && seconds > 0 ? static_cast<long long>(seconds) : 0;
-    auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    if (s >= 3600) return std::to_string(s / 3600) + "h " + two(s / 60 % 60) + "m";
-    if (s >= 60) return std::to_string(s / 60) + "m " + two(s % 60) + "s";
-    return std::to_string(s) + "s";
-}
-
 void SettingsPopup::UpdateStats() {
     PlayStatistics* st = PlayStatistics::Instance();
     if (!st) return;
     // Texts are set only when they differ (SetText compares), so a steady page costs no layout.
-    if (PlayTimeText) PlayTimeText->SetText(PlayTime(st->PlaySeconds));
+    if (PlayTimeText) PlayTimeText->SetText(DurationText(st->PlaySeconds));
     if (EggsProducedText) EggsProducedText->SetText(BigNumbers::Get(st->EggsProduced, 1000000));
     if (EggsSoldText) EggsSoldText->SetText(BigNumbers::Get(st->EggsSold, 1000000));
     if (EarningsText) EarningsText->SetText(Money(st->MoneyEarned));

@@ -8,8 +8,6 @@
 #include "engine/ui/Graphic.h"
 #include "game/ui/UIPopup.h"
 
-#include <string>
-
 namespace game {
 
 class SettingsPopup : public engine::Behaviour<SettingsPopup, UIPopup> {
@@ -27,8 +25,6 @@ public:
     void Update() override;
 
     void ShowStats(bool stats);
-    // "1h 05m", "3m 20s", "12s": the play time as the statistics page shows it.
-    static std::string PlayTime(double seconds);
 
 private:
     void UpdateOptions();

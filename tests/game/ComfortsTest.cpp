@@ -14,10 +14,10 @@
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
 #include "game/scene/GameSession.h"
+#include "game/ui/DurationText.h"
 #include "game/ui/FloorRateHint.h"
 #include "game/ui/LevelProgressText.h"
 #include "game/ui/PlayStatistics.h"
-#include "game/ui/SettingsPopup.h"
 #include "game/ui/UIPopup.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sdk/ads/AdNetwork.h"
@@ -247,9 +247,9 @@ TEST(Texts, LevelBarNumbersSlowFloorIncomeAndScientificAmounts) {
     EXPECT_EQ(game::FloorRateHint::Caption(1, 1), "") << "the floor's own label takes over";
     EXPECT_EQ(game::FloorRateHint::Caption(0, 1), "");
 
-    EXPECT_EQ(game::SettingsPopup::PlayTime(59.9), "59s");
-    EXPECT_EQ(game::SettingsPopup::PlayTime(200), "3m 20s");
-    EXPECT_EQ(game::SettingsPopup::PlayTime(3900), "1h 05m");
+    EXPECT_EQ(game::DurationText(59.9), "59s");
+    EXPECT_EQ(game::DurationText(200), "3m 20s");
+    EXPECT_EQ(game::DurationText(3900), "1h 05m");
 
     game::BigNumbers::SetNotation(game::BigNumbers::Notation::Scientific);
     const std::pair<double, const char*> amounts[] = {
