@@ -17,6 +17,7 @@
 #include "game/ui/DepotBottleneck.h"
 #include "game/ui/FeedbackSounds.h"
 #include "game/ui/FloorRateHint.h"
+#include "game/ui/LabelStacker.h"
 #include "game/ui/LevelProgressText.h"
 #include "game/ui/MusicPlayer.h"
 #include "game/ui/PlayStatistics.h"
@@ -258,7 +259,12 @@ void BuildComforts(Scene& s, GameSceneObjects& out) {
     BuildAwayAndPrestige(s, *safe, *popups, *managers);
     if (Depot* depot = out.depot.Get()) BuildDepotClarity(s, *depot, *popups);
     if (FloorManager* fm = out.floorManager.Get())
-        if (Floor* floor = fm->FloorTemplate.Get()) BuildFloorRateHint(s, *floor);
+        if (Floor* floor = fm->FloorTemplate.Get()) {
+            BuildFloorRateHint(s, *floor);
+            floor->GetGameObject().AddComponent<LabelStacker>();
+        }
+    if (Transform* world = out.ground ? out.ground->GetTransform().Parent() : nullptr)
+        if (Transform* sales = world->Find("IncomeView")) sales->GetGameObject().AddComponent<LabelStacker>();
 }
 
 } // namespace game

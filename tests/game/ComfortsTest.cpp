@@ -6,15 +6,22 @@
 #include "engine/audio/Audio.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/BigNumbers.h"
+#include "game/core/Economy.h"
 #include "game/core/GameController.h"
 #include "game/core/OptionKeys.h"
 #include "game/core/SaveKeys.h"
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
 #include "game/scene/GameSession.h"
+#include "game/ui/AwayTimeText.h"
+#include "game/ui/DepotBottleneck.h"
 #include "game/ui/DurationText.h"
+#include "game/ui/IncomeTextAnimation.h"
+#include "game/ui/LabelStacker.h"
+#include "game/ui/PrestigeProgress.h"
 #include "game/ui/FloorRateHint.h"
 #include "game/ui/LevelProgressText.h"
 #include "game/ui/PlayStatistics.h"
@@ -26,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,6 +267,66 @@ TEST(Texts, LevelBarNumbersSlowFloorIncomeAndScientificAmounts) {
     EXPECT_EQ(game::BigNumbers::Get(1500.0, 1000000), "1,500") << "below the minimum: the whole number";
     game::BigNumbers::SetNotation(game::BigNumbers::Notation::Suffixes);
     EXPECT_EQ(game::BigNumbers::Get(1.234e45, 1000), "1.23QaDc");
+}
+
+TEST(Texts, TheWayToTheNextSuperEggTheTimeAwayAndTheDepotsBottleneck) {
+    using game::PrestigeProgress;
+    // The first super egg comes at 1e15 / 150², the third at 9 times that.
+    for (double n : {1.0, 3.0, 150.0, 7777.0}) {
+        const double at = PrestigeProgress::EarningsFor(n);
+        EXPECT_EQ(game::Economy::SuperEggsAvailable(at), n) << n;
+        EXPECT_LT(game::Economy::SuperEggsAvailable(std::nextafter(at, 0.0) * (1 - 1e-12)), n) << n;
+    }
+    EXPECT_EQ(PrestigeProgress::Caption(0),
+              "Earn $44.44B more for the first super egg (a restart needs 3). Each adds $0.03 to every egg's price.");
+    EXPECT_EQ(PrestigeProgress::Caption(PrestigeProgress::EarningsFor(3)).rfind("Earn $", 0), 0u);
+    EXPECT_EQ(PrestigeProgress::Caption(PrestigeProgress::EarningsFor(3)).find("restart"), std::string::npos);
+
+    EXPECT_EQ(game::AwayTimeText::Caption(10800.0f / 86400), "You were away 3h 00m. Income counts up to one day.");
+    EXPECT_EQ(game::AwayTimeText::Caption(1), "You were away a day or more. Income counts up to one day.");
+
+    using State = game::DepotBottleneck::State;
+    struct Case {
+        double waiting, capacity, produced, carried;
+        State state;
+    };
+    const Case cases[] = {
+        {0, 100, 1, 5, State::Fine},
+        {200, 100, 1, 5, State::Fine},        // two loads waiting is still a queue, not a jam
+        {201, 100, 1, 5, State::Full},
+        {50, 100, 6, 5, State::SlowTrucks},   // the floors outrun the trucks
+        {500, 100, 6, 5, State::Full},        // full says more than slow
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::DepotBottleneck::StateFor(c.waiting, c.capacity, c.produced, c.carried), c.state)
+            << c.waiting << " " << c.produced;
+}
+
+TEST(Texts, FloatingLabelsThatWouldOverlapAreStackedOneAboveTheOther) {
+    // Three figures born on the same spot, and one far to the side.
+    platform::HeadlessPlatform platform;
+    engine::Scene scene(platform.GetEngine());
+    engine::GameObject& owner = scene.CreateObject("Floor");
+    owner.AddComponent<game::LabelStacker>();
+    const float xs[] = {0, 0.3f, 0, 12};
+    std::vector<engine::Transform*> labels;
+    for (float x : xs) {
+        engine::GameObject& go = scene.CreateObject("Label", &owner.GetTransform());
+        go.GetTransform().SetLocalPosition({x, 0, 0});
+        auto& text = go.AddComponent<engine::TextMesh>();
+        text.SetCharacterSize(1.3f);
+        text.SetText("$3.38M");
+        go.AddComponent<game::IncomeTextAnimation>();
+        labels.push_back(&go.GetTransform());
+    }
+    scene.Load();
+    platform.Frame(kFrame);
+    std::vector<float> ups;
+    for (int i = 0; i < 3; ++i) ups.push_back(labels[i]->LocalPosition().z);
+    std::sort(ups.begin(), ups.end());
+    EXPECT_GE(ups[1] - ups[0], 1.29f) << "each label clears the one below it";
+    EXPECT_GE(ups[2] - ups[1], 1.29f);
+    EXPECT_EQ(labels[3]->LocalPosition().z, 0) << "a label clear of the others stays where it is";
 }
 
 TEST(Texts, ASlowFloorShowsItsIncomeBesideTheEmptyLabel) {
