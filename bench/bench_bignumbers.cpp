@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -14,8 +15,10 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,21 +88,30 @@ void BM_BigNumbersGetUInt64(benchmark::State& state) {
 }
 BENCHMARK(BM_BigNumbersGetUInt64);
 
-// Keeps each run's CPU time per iteration so that main can print the ratio.
+// Keeps every repetition's CPU time per iteration so that main can print the medians
+// and their ratio (with --benchmark_repetitions=N, one slow repetition does not decide it).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration)
-                m_nsPerCall[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                m_nsPerCall[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    const std::map<std::string, double>& NsPerCall() const { return m_nsPerCall; }
+    // The median of the repetitions of a benchmark, or nothing when it did not run.
+    std::optional<double> MedianNsPerCall(const std::string& name) const {
+        const auto found = m_nsPerCall.find(name);
+        if (found == m_nsPerCall.end() || found->second.empty()) return std::nullopt;
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const std::size_t n = times.size();
+        return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
 
 private:
-    std::map<std::string, double> m_nsPerCall;
+    std::map<std::string, std::vector<double>> m_nsPerCall;
 };
 
 } // namespace
@@ -115,13 +127,12 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto& ns = reporter.NsPerCall();
-    const auto get = ns.find("BM_BigNumbersGet");
-    const auto toChars = ns.find("BM_ToChars");
-    if (get != ns.end() && toChars != ns.end() && toChars->second > 0) {
-        std::printf(
-            "BigNumbers::Get %.1f ns/call, std::to_chars %.1f ns/call, ratio %.2f (goal: <= 150 ns, <= 4)\n",
-            get->second, toChars->second, get->second / toChars->second);
+    const auto get = reporter.MedianNsPerCall("BM_BigNumbersGet");
+    const auto toChars = reporter.MedianNsPerCall("BM_ToChars");
+    if (get && toChars && *toChars > 0) {
+        std::printf("BigNumbers::Get %.1f ns/call, std::to_chars %.1f ns/call (medians), ratio %.2f "
+                    "(goal: <= 150 ns, <= 4)\n",
+                    *get, *toChars, *get / *toChars);
     }
     return 0;
 }

@@ -2,15 +2,18 @@
 # Fails when a layer includes something above it:
 #   engine/ may include only engine/ and the standard library (no platform headers);
 #   sdk/ may include engine/ and sdk/;
-#   game/ may include engine/, sdk/ and game/ (no platform headers).
+#   game/ may include engine/, sdk/ and game/ (no platform headers);
+#   platform/* may include engine/ and platform/ (nothing of the game, no app);
+#   platform/render/ (the renderer without a window) may include engine/ and itself, no SDL.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 2
 platform_headers='<(SDL|emscripten|sodium|unistd|sys/|fcntl|pthread|windows)'
 fail=0
-check() { # folder, forbidden include pattern, description
-  local hits
-  hits=$(grep -rnE "^\s*#\s*include\s*(\"($2)/|$platform_headers)" "$1" --include='*.h' --include='*.cpp' 2>/dev/null)
+check() { # folder, forbidden include pattern, description[, "platform headers allowed"]
+  local hits pattern="\"($2)/"
+  [ -z "${4:-}" ] && pattern="($pattern|$platform_headers)"
+  hits=$(grep -rnE "^\s*#\s*include\s*$pattern" "$1" --include='*.h' --include='*.cpp' 2>/dev/null)
   if [ -n "$hits" ]; then
     echo "$1 includes $3:"; echo "$hits"; fail=1
   fi
@@ -18,5 +21,7 @@ check() { # folder, forbidden include pattern, description
 check engine 'sdk|game|platform|apps' 'a layer above it or a platform header'
 check sdk 'game|platform|apps' 'a layer above it or a platform header'
 check game 'platform|apps' 'a platform or an app'
+check platform 'game|apps' 'the game or an app' platform-headers-allowed
+check platform/render 'sdk|game|apps|platform/(sdl|sdlrenderer|headless|posix|web)' 'a window system, a back end or the game'
 [ $fail -eq 0 ] && echo "layering: ok"
 exit $fail

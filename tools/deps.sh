@@ -3,7 +3,8 @@
 # Checks first, so a machine that has them all is not touched.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config git libgtest-dev libgmock-dev libbenchmark-dev
-          libsodium-dev nlohmann-json3-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xauth)
+          libsodium-dev libpng-dev nlohmann-json3-dev libfmt-dev libfast-float-dev libcli11-dev libsdl2-dev
+          libsdl2-ttf-dev fonts-dejavu-core xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,19 +8,19 @@
 // It also writes a preset into a data folder for the real app, e.g. for timings:
 //   eggtower-shots --write-store late-game-30 /tmp/late
 //   XDG_DATA_HOME=/tmp/late SDL_VIDEODRIVER=dummy build/release/apps/eggtower --stats ...
+#include "apps/CommandLine.h"
 #include "apps/eggtower/DesktopGame.h"
 #include "engine/loop/Engine.h"
-#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/store/MemoryStorage.h"
 #include "engine/store/PreferencesStore.h"
-#include "engine/ui/RectTransform.h"
 #include "game/core/OptionKeys.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/Settings.h"
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
 #include "game/scene/GameSession.h"
+#include "game/sim/ControlPath.h"
 #include "platform/posix/SodiumAuthenticator.h"
 #include "platform/sdl/SdlApp.h"
 #include "sdk/ads/HouseAdNetwork.h"
@@ -77,21 +77,12 @@ struct Case {
 
 // --- where things are on the screen ---------------------------------------------
 
-// The window point (origin top left) at the centre of a control: an interface
-// element through its canvas rectangle, a world object through the main camera.
+// The window point (origin top left) at the centre of a control.
 bool WindowPoint(engine::GameObject& go, int windowHeight, float& x, float& y) {
-    engine::Vec2 p;
-    if (auto* rt = go.GetComponent<engine::RectTransform>()) {
-        const engine::Rect r = rt->CanvasRect();
-        const float s = rt->CanvasScale();
-        p = {r.Center().x * s, r.Center().y * s};
-    } else if (engine::Camera* cam = engine::Camera::Main()) {
-        p = cam->WorldToScreenPoint(go.GetTransform().Position());
-    } else {
-        return false;
-    }
-    x = p.x;
-    y = static_cast<float>(windowHeight) - p.y;
+    const auto p = game::sim::ScreenPoint(go);
+    if (!p) return false;
+    x = p->x;
+    y = static_cast<float>(windowHeight) - p->y;
     return true;
 }
 
@@ -110,21 +101,6 @@ void PushMouse(Uint32 type, float x, float y) {
         e.button.y = static_cast<Sint32>(std::lround(y));
     }
     SDL_PushEvent(&e);
-}
-
-engine::GameObject* FindControl(game::GameSession& session, const std::string& name) {
-    // "Floor#N/Child" is a child of the N-th floor.
-    if (name.rfind("Floor#", 0) == 0) {
-        const size_t slash = name.find('/');
-        const size_t n = static_cast<size_t>(std::atoi(name.substr(6, slash - 6).c_str()));
-        auto* floors = session.Objects().floorManager.Get();
-        if (!floors || n < 1 || n > floors->Floors.size()) return nullptr;
-        game::Floor* floor = floors->Floors[n - 1].Get();
-        if (!floor || slash == std::string::npos) return floor ? &floor->GetGameObject() : nullptr;
-        engine::Transform* t = floor->GetTransform().Find(name.substr(slash + 1));
-        return t ? &t->GetGameObject() : nullptr;
-    }
-    return session.GetScene().Find(name);
 }
 
 // --- the cases ------------------------------------------------------------------
@@ -271,7 +247,7 @@ public:
         : m_case(std::move(caseName)), m_session(session), m_width(width), m_height(height) {}
 
     void Click(const std::string& name) override {
-        engine::GameObject* go = FindControl(m_session, name);
+        engine::GameObject* go = game::sim::FindControl(m_session, name).object;
         float x = 0, y = 0;
         if (!go || !go->ActiveInHierarchy() || !WindowPoint(*go, m_height, x, y) || x < 0 || y < 0 ||
             x > m_width || y > m_height) {
@@ -402,27 +378,20 @@ int main(int argc, char** argv) {
     std::string only;
     int width = 540, height = 960;
     bool stats = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc) {
-            out = argv[++i];
-        } else if (arg == "--only" && i + 1 < argc) {
-            only = argv[++i];
-        } else if (arg == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return 2;
-        } else if (arg == "--frame-seconds" && i + 1 < argc) {
-            if ((g_frameSeconds = static_cast<float>(std::atof(argv[++i]))) <= 0) return 2;
-        } else if (arg == "--stats") {
-            stats = true;
-        } else if (arg == "--write-store" && i + 2 < argc) {
-            return WriteStore(argv[i + 1], argv[i + 2]);
-        } else {
-            std::printf("Usage: %s [--out DIR] [--only CASE] [--size WxH] [--frame-seconds S] [--stats]\n"
-                        "       %s --write-store late-game|late-game-30 XDG_DATA_FOLDER\n",
-                        argv[0], argv[0]);
-            return arg == "--help" ? 0 : 2;
-        }
-    }
+    std::vector<std::string> writeStore;
+    CLI::App cli("Screenshots of the real game for the documentation", "eggtower-shots");
+    cli.add_option("--out", out, "folder of the pictures (default docs/screenshots)");
+    cli.add_option("--only", only, "only the case of this name");
+    apps::AddSizeOption(cli, width, height, "window size (default 540x960)");
+    cli.add_option("--frame-seconds", g_frameSeconds, "the fixed frame step (default 0.05)")
+        ->check(apps::PositiveSeconds(1.0));
+    cli.add_flag("--stats", stats, "print each case's start-up and per-frame costs");
+    auto* store = cli.add_option("--write-store", writeStore,
+                                 "write a preset (late-game, late-game-30) into XDG_DATA_FOLDER and exit")
+                      ->expected(2)
+                      ->type_name("PRESET XDG_DATA_FOLDER");
+    if (auto exitCode = apps::ParseCommandLine(cli, argc, argv)) return *exitCode;
+    if (*store) return WriteStore(writeStore[0], writeStore[1]);
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
     // The app keeps a device id in its data folder: a scratch one, not the player's.
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "eggtower-shots";

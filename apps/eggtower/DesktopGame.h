@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <memory>
 
+namespace CLI {
+class App;
+}
 namespace game {
 class GameSession;
 }
@@ -22,6 +25,8 @@ namespace eggtower {
 
 class DesktopGame {
 public:
+    // The desktop game's command-line options, checked as they are read.
+    static void AddOptions(CLI::App& cli, platform::SdlApp::Options& options);
     // The file of the preferences store in a data folder.
     static std::filesystem::path StoreFile(const std::filesystem::path& dataFolder);
     // A store over that file, keyed as the game keys it (not yet loaded).

@@ -20,6 +20,9 @@ struct AppInfo {
     bool developmentBuild = false;
     // Set by the game: keep the screen from dimming while the game runs.
     bool keepScreenAwake = false;
+    // Set by the game: the platform may lower the frame rate after a while without
+    // input (the game's time flows on as before).
+    bool batterySaver = true;
     // Set by the game or the platform: the app has been asked to quit.
     bool quitRequested = false;
 

@@ -2,6 +2,8 @@
 // through, and the silent device of headless runs.
 #pragma once
 
+#include "engine/audio/AudioMix.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,16 +15,6 @@ struct AudioClip {
     int sampleRate = 44100;
     std::vector<float> samples; // mono, -1..1
     float Duration() const { return samples.empty() ? 0 : static_cast<float>(samples.size()) / sampleRate; }
-};
-
-// What a source plays as: the player turns effects and music up or down separately.
-enum class AudioChannel { Effects, Music };
-
-// The gains of the two channels, applied when a source starts a clip.
-struct AudioMix {
-    float effects = 1;
-    float music = 1;
-    float Gain(AudioChannel c) const { return c == AudioChannel::Music ? music : effects; }
 };
 
 class AudioDevice {

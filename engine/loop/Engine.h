@@ -1,4 +1,8 @@
-// The running engine: time, the frame, and the services components call on. One
+// The running engine: time, the frame, and the servers components call on (physics,
+// navigation, input, tweens, audio, the scheduler). The engine owns each server; this
+// header only names them, so a server's own header reaches just the files that use it.
+// A server never calls a component from inside its step: the engine hands the step's
+// events (trigger exits) to components after it. One
 // Tick(realDelta) drives a frame, in this order, on every back end:
 //   drain the main-thread queue → pointer input → first-frame steps →
 //   fixed steps (physics step, trigger exits, fixed-step components; 0.02 s of
@@ -10,25 +14,26 @@
 #pragma once
 
 #include "engine/app/AppInfo.h"
+#include "engine/audio/AudioMix.h"
 #include "engine/app/Random.h"
-#include "engine/audio/Audio.h"
-#include "engine/input/EventSystem.h"
-#include "engine/input/Input.h"
 #include "engine/loop/MainThreadQueue.h"
-#include "engine/loop/Scheduler.h"
 #include "engine/loop/Time.h"
-#include "engine/nav/NavMesh.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/reactive/Event.h"
-#include "engine/tween/TweenManager.h"
 
 #include <memory>
 
 namespace engine {
 
+class AudioDevice;
 class DrawList;
+class EventSystem;
+class Input;
+class NavMesh;
+class PhysicsWorld;
 class PreferencesStore;
 class Scene;
+class Scheduler;
+class TweenManager;
 
 class Engine {
 public:
@@ -43,13 +48,13 @@ public:
     static Engine* CurrentOrNull();
 
     Time& GetTime() { return m_time; }
-    Scheduler& GetScheduler() { return m_scheduler; }
+    Scheduler& GetScheduler() { return *m_scheduler; }
     MainThreadQueue& Queue() { return m_queue; }
-    TweenManager& Tweens() { return m_tweens; }
-    PhysicsWorld& Physics() { return m_physics; }
-    NavMesh& Nav() { return m_nav; }
-    Input& GetInput() { return m_input; }
-    EventSystem& Events() { return m_events; }
+    TweenManager& Tweens() { return *m_tweens; }
+    PhysicsWorld& Physics() { return *m_physics; }
+    NavMesh& Nav() { return *m_nav; }
+    Input& GetInput() { return *m_input; }
+    EventSystem& Events() { return *m_events; }
     Random& GetRandom() { return m_random; }
     AppInfo& App() { return m_app; }
     AudioDevice& Audio() { return *m_audio; }
@@ -76,16 +81,17 @@ public:
 
 private:
     Scene* ActiveScene() const;
+    void DispatchTriggerExits();
     Engine* m_previous;
     Time m_time;
-    Scheduler m_scheduler;
+    std::unique_ptr<Scheduler> m_scheduler;
     MainThreadQueue m_queue;
-    TweenManager m_tweens;
+    std::unique_ptr<TweenManager> m_tweens;
     TweenManager* m_previousTweens;
-    PhysicsWorld m_physics;
-    NavMesh m_nav;
-    Input m_input;
-    EventSystem m_events;
+    std::unique_ptr<PhysicsWorld> m_physics;
+    std::unique_ptr<NavMesh> m_nav;
+    std::unique_ptr<Input> m_input;
+    std::unique_ptr<EventSystem> m_events;
     Random m_random;
     AppInfo m_app;
     std::unique_ptr<AudioDevice> m_audio;

@@ -1,6 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/scene/GameObject.h"
 
 #include <algorithm>
 
@@ -12,7 +11,7 @@ void PhysicsWorld::Add(Collider& c) {
 
 void PhysicsWorld::Remove(Collider& c) {
     std::erase(m_colliders, &c);
-    std::erase_if(m_contacts, [&c](const Contact& k) { return k.trigger.Raw() == &c || k.other.Raw() == &c; });
+    std::erase_if(m_contacts, [&c](const TriggerContact& k) { return k.trigger.Raw() == &c || k.other.Raw() == &c; });
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, bool includeTriggers) const {
@@ -51,21 +50,9 @@ void PhysicsWorld::Step() {
         }
     }
     m_exits.clear();
-    for (const Contact& k : m_contacts)
+    for (const TriggerContact& k : m_contacts)
         if (std::find(m_next.begin(), m_next.end(), k) == m_next.end()) m_exits.push_back(k);
     m_contacts.swap(m_next);
-    for (const Contact& k : m_exits) {
-        Collider* trigger = k.trigger.Get();
-        Collider* other = k.other.Get();
-        if (!trigger || !other || !trigger->IsActiveAndEnabled() || !other->IsActiveAndEnabled()) continue;
-        for (GameObject* go : {&trigger->GetGameObject(), &other->GetGameObject()}) {
-            Collider& counterpart = go == &trigger->GetGameObject() ? *other : *trigger;
-            for (size_t i = 0; i < go->Components().size(); ++i) {
-                Component& c = *go->Components()[i];
-                if ((c.Steps() & kStepTrigger) && c.IsActiveAndEnabled()) c.OnTriggerExit(counterpart);
-            }
-        }
-    }
 }
 
 } // namespace engine

@@ -1,8 +1,9 @@
 // The colliders of the running scene: raycasts that return the first hit, and
 // trigger contacts. Each physics step compares the colliders overlapping each
-// trigger with those of the step before, and reports colliders that left (both
-// still enabled) to the components of the trigger's object and of the collider's.
+// trigger with those of the step before and collects the colliders that left into
+// an array; the engine hands them to components after the step (both still enabled).
 // A collider that is disabled or removed while inside simply drops out, unreported.
+// The step itself calls no component.
 #pragma once
 
 #include "engine/physics/Collider.h"
@@ -18,25 +19,35 @@ struct RaycastHit {
     float distance = 0;
 };
 
+// A trigger and a collider that overlapped it in the step before, or overlap it now.
+struct TriggerContact {
+    Ref<Collider> trigger;
+    Ref<Collider> other;
+    bool operator==(const TriggerContact& o) const {
+        return trigger.Raw() == o.trigger.Raw() && other.Raw() == o.other.Raw();
+    }
+};
+// A collider that left a trigger during the last step.
+using TriggerExit = TriggerContact;
+
 class PhysicsWorld {
 public:
     // The first collider along the ray (solid and, unless excluded, trigger ones).
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f, bool includeTriggers = true) const;
-    // One step: updates trigger contacts and reports exits.
+    // One step: updates the trigger contacts and collects the exits.
     void Step();
+    // What the last step found, valid until the next step.
+    const std::vector<TriggerContact>& Contacts() const { return m_contacts; }
+    const std::vector<TriggerExit>& TriggerExits() const { return m_exits; }
 
     void Add(Collider& c);
     void Remove(Collider& c);
     size_t ColliderCount() const { return m_colliders.size(); }
 
 private:
-    struct Contact {
-        Ref<Collider> trigger;
-        Ref<Collider> other;
-        bool operator==(const Contact& o) const { return trigger.Raw() == o.trigger.Raw() && other.Raw() == o.other.Raw(); }
-    };
     std::vector<Collider*> m_colliders;
-    std::vector<Contact> m_contacts, m_next, m_exits;
+    std::vector<TriggerContact> m_contacts, m_next;
+    std::vector<TriggerExit> m_exits;
 };
 
 } // namespace engine

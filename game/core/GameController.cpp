@@ -1,7 +1,9 @@
 #include "game/core/GameController.h"
 
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/NumberChars.h"
 #include "game/core/Economy.h"
@@ -96,6 +98,7 @@ void GameController::Awake() {
     engine.GetTime().SetTargetFrameRate(60);
     engine.App().keepScreenAwake = true;
     auto& prefs = Prefs();
+    engine.App().batterySaver = prefs.GetBool(keys::BatterySaver, true);
     SetMoneyAmount(prefs.GetDouble(keys::Money, 0));
     LifetimeEarnings = prefs.GetDouble(keys::LifetimeMoney, 0);
     SuperEggs.SetValue(prefs.GetDouble(keys::SuperEggs, 0));

@@ -16,6 +16,8 @@ inline constexpr std::string_view FloorsAmount = "floors_amount";
 inline constexpr std::string_view PlayerLevel = "PLayerLevel"; // capital L in second place, as stored
 inline constexpr std::string_view PlayerTotalSold = "PlayerTotalSold";
 inline constexpr std::string_view AllowAd = "AD";
+// The player's options.
+inline constexpr std::string_view BatterySaver = "opt_battery_saver"; // bool, default true
 // "floor_" followed by the stage in plain decimal digits.
 inline std::string Floor(int stage) { return "floor_" + std::to_string(stage); }
 

@@ -1,6 +1,7 @@
 #include "game/production/Chicken.h"
 
 #include "engine/loop/Engine.h"
+#include "engine/loop/Scheduler.h"
 #include "game/production/Floor.h"
 
 #include <cmath>

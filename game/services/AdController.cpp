@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Scheduler.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Settings.h"

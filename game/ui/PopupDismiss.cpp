@@ -1,5 +1,6 @@
 #include "game/ui/PopupDismiss.h"
 
+#include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/ui/UIPopup.h"

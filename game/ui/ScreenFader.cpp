@@ -2,6 +2,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/Graphic.h"
 
 namespace game {

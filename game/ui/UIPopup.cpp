@@ -3,6 +3,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
 #include "game/services/AdController.h"
 #include "game/ui/ScreenFader.h"

@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessPlatform.h"
 
+#include "engine/input/Input.h"
 #include "engine/store/MemoryStorage.h"
 #include "platform/posix/FileStorage.h"
 #include "platform/posix/SodiumAuthenticator.h"

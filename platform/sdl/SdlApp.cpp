@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlApp.h"
 
+#include "engine/input/EventSystem.h"
 #include "engine/log/Log.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/UserDataFolder.h"
@@ -15,10 +16,8 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Taken during static initialisation, as close to the program's start as we can see.
-const Clock::time_point kProgramStart = Clock::now();
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
 // CPU time of this thread: what a frame costs, whatever else the machine is doing.
 double ThreadCpuMs() {
@@ -27,82 +26,7 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-void PrintUsage(const char* program) {
-    std::printf("Usage: %s [options]\n"
-                "  --size WxH          window size in points (default 540x960)\n"
-                "  --frames N          run N frames, then quit\n"
-                "  --screenshot PATH   with --frames: save the last frame as a PNG\n"
-                "  --fixed-delta S     advance every frame by S seconds, unpaced\n"
-                "  --software          draw in software, without a GPU renderer\n"
-                "  --no-vsync          do not wait for the display's refresh\n"
-                "  --no-audio          play no sound\n"
-                "  --stats             print start-up and per-frame timings at exit\n",
-                program);
-}
-
 } // namespace
-
-std::optional<SdlApp::Options> SdlApp::ParseOptions(int argc, char** argv, int& exitCode) {
-    Options o;
-    exitCode = 2;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value (see --help)\n", arg.c_str());
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            PrintUsage(argv[0]);
-            exitCode = 0;
-            return std::nullopt;
-        } else if (arg == "--frames") {
-            const char* v = value();
-            if (!v || (o.frames = std::atoi(v)) <= 0) {
-                std::fprintf(stderr, "--frames needs a positive number\n");
-                return std::nullopt;
-            }
-        } else if (arg == "--screenshot") {
-            const char* v = value();
-            if (!v) return std::nullopt;
-            o.screenshotPath = v;
-        } else if (arg == "--size") {
-            const char* v = value();
-            int w = 0, h = 0;
-            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
-                std::fprintf(stderr, "--size needs WIDTHxHEIGHT, e.g. 540x960\n");
-                return std::nullopt;
-            }
-            o.window.width = w;
-            o.window.height = h;
-        } else if (arg == "--fixed-delta") {
-            const char* v = value();
-            if (!v || (o.fixedDelta = static_cast<float>(std::atof(v))) <= 0) {
-                std::fprintf(stderr, "--fixed-delta needs a positive number of seconds\n");
-                return std::nullopt;
-            }
-        } else if (arg == "--software") {
-            o.window.software = true;
-        } else if (arg == "--no-vsync") {
-            o.window.vsync = false;
-        } else if (arg == "--no-audio") {
-            o.audio = false;
-        } else if (arg == "--stats") {
-            o.stats = true;
-        } else {
-            std::fprintf(stderr, "Unknown option %s (see --help)\n", arg.c_str());
-            return std::nullopt;
-        }
-    }
-    if (!o.screenshotPath.empty() && o.frames <= 0) {
-        std::fprintf(stderr, "--screenshot needs --frames N\n");
-        return std::nullopt;
-    }
-    exitCode = 0;
-    return o;
-}
 
 SdlApp::SdlApp(Options options) : m_options(std::move(options)) {}
 
@@ -155,7 +79,10 @@ void SdlApp::SetPaused(engine::Engine& engine, bool paused) {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& e, engine::Engine& engine) {
-    if (m_input.Handle(e, engine.GetInput())) return;
+    if (m_input.Handle(e, engine.GetInput())) {
+        m_idleSeconds = 0;
+        return;
+    }
     switch (e.type) {
     case SDL_QUIT:
         m_quit = true;
@@ -182,6 +109,7 @@ void SdlApp::HandleEvent(const SDL_Event& e, engine::Engine& engine) {
             SetPaused(engine, false);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m_idleSeconds = 0;
             engine.NotifyFocus(true);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -190,6 +118,10 @@ void SdlApp::HandleEvent(const SDL_Event& e, engine::Engine& engine) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             RefreshScreenSize(engine);
+            m_redrawAll = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: // the window system lost what was shown
+            m_redrawAll = true;
             break;
         default:
             break;
@@ -200,29 +132,85 @@ void SdlApp::HandleEvent(const SDL_Event& e, engine::Engine& engine) {
     }
 }
 
-void SdlApp::Pace(int targetFrameRate) {
+int SdlApp::FrameRate(engine::Engine& engine) const {
+    const int target = engine.GetTime().TargetFrameRate();
+    const int fps = target > 0 ? target : 60;
+    const bool idle = m_idleSeconds >= kSaverIdleSeconds;
+    return engine.App().batterySaver && idle ? std::min(fps, kSaverFrameRate) : fps;
+}
+
+void SdlApp::Pace(int frameRate, bool presented) {
     if (m_options.fixedDelta > 0) return; // repeatable runs go as fast as they can
-    const int fps = targetFrameRate > 0 ? targetFrameRate : 60;
     const int refresh = m_window.RefreshRate();
-    // A display refreshing no faster than asked already paces us through vsync.
-    if (m_window.VsyncActive() && refresh > 0 && refresh <= fps + 1) {
+    // A display refreshing no faster than asked already paced us through vsync.
+    if (presented && m_window.VsyncActive() && refresh > 0 && refresh <= frameRate + 1) {
         m_nextFrame = Clock::now();
         return;
     }
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / frameRate));
     const auto now = Clock::now();
     m_nextFrame += period;
     if (m_nextFrame < now - period) m_nextFrame = now; // fell behind: do not race to catch up
-    if (m_nextFrame > now) std::this_thread::sleep_until(m_nextFrame);
+    if (m_nextFrame <= now) return;
+    if (frameRate < 60) {
+        // Slowed down to save power: any input (any event) ends the wait, so the game
+        // answers at once and the next frame is back at full rate.
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextFrame - now).count();
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) == 1) m_nextFrame = Clock::now();
+        return;
+    }
+    std::this_thread::sleep_until(m_nextFrame);
+}
+
+bool SdlApp::Show(bool screenshot) {
+    IntRect area;
+    const FrameDamage::Change change =
+        m_redrawAll || screenshot ? FrameDamage::Change::All : FrameDamage::Compare(m_shown, m_list, area);
+    if (change == FrameDamage::Change::None) return false;
+    // A renderer's back buffer holds nothing to build on: it is always drawn whole.
+    const bool partial = change == FrameDamage::Change::Area && m_player->Software();
+    m_player->Play(m_list, partial ? &area : nullptr);
+    if (screenshot) {
+        // Read back before presenting: the back buffer is undefined afterwards.
+        if (m_window.SaveScreenshot(m_options.screenshotPath))
+            engine::Log::Info("Saved the screenshot " + m_options.screenshotPath.string());
+        else
+            m_screenshotFailed = true;
+    }
+    if (partial) {
+        const SDL_Rect rect{area.x, area.y, area.w, area.h};
+        m_window.Present(&rect, 1);
+        ++m_timings.partial;
+    } else {
+        m_window.Present();
+    }
+    m_shown = m_list; // keeps its storage: no allocation in a steady frame
+    m_redrawAll = false;
+    ++m_timings.presented;
+    return true;
+}
+
+void SdlApp::ReportFrameRate(Clock::time_point now) {
+    const double seconds = std::chrono::duration<double>(now - m_reportStart).count();
+    if (seconds < 10) return;
+    std::printf("frame rate: %.1f fps, %.1f presented per second\n",
+                static_cast<double>(m_timings.frames - m_reportFrames) / seconds,
+                static_cast<double>(m_timings.presented - m_reportPresented) / seconds);
+    std::fflush(stdout);
+    m_reportStart = now;
+    m_reportFrames = m_timings.frames;
+    m_reportPresented = m_timings.presented;
 }
 
 int SdlApp::Run(engine::Engine& engine, const FrameHook& onFrame) {
     if (!m_window.IsOpen()) return 3;
     engine::AppInfo& app = engine.App();
     int frame = 0;
-    int status = 0;
     Clock::time_point last = Clock::now();
-    m_nextFrame = last;
+    m_nextFrame = m_reportStart = last;
+    m_idleSeconds = 0;
+    m_redrawAll = true;
     bool first = true;
     while (!m_quit) {
         SDL_Event e;
@@ -232,6 +220,7 @@ int SdlApp::Run(engine::Engine& engine, const FrameHook& onFrame) {
         if (m_paused) { // minimised: the game is paused and nothing is drawn
             SDL_WaitEventTimeout(nullptr, 100);
             last = Clock::now();
+            m_redrawAll = true;
             continue;
         }
         RefreshScreenSize(engine);
@@ -245,6 +234,7 @@ int SdlApp::Run(engine::Engine& engine, const FrameHook& onFrame) {
                           : std::chrono::duration<float>(start - last).count();
         }
         last = start;
+        m_idleSeconds += delta;
         m_input.EndOfEvents(engine.GetInput(), engine.Events().DragThreshold(), delta);
         engine.Tick(delta);
         const double cpuTicked = ThreadCpuMs();
@@ -253,38 +243,29 @@ int SdlApp::Run(engine::Engine& engine, const FrameHook& onFrame) {
 
         engine.Draw(m_list);
         const double cpuDrawn = ThreadCpuMs();
-        m_player->Play(m_list);
-        const double cpuPlayed = ThreadCpuMs();
         ++frame;
         const bool lastFrame = m_options.frames > 0 && frame >= m_options.frames;
-        if (lastFrame && !m_options.screenshotPath.empty()) {
-            // Read back before presenting: the back buffer is undefined afterwards.
-            if (m_window.SaveScreenshot(m_options.screenshotPath))
-                engine::Log::Info("Saved the screenshot " + m_options.screenshotPath.string());
-            else
-                status = 1;
-        }
-        const Clock::time_point presenting = Clock::now();
-        m_window.Present();
-        const Clock::time_point presented = Clock::now();
+        const Clock::time_point showing = Clock::now();
+        const bool presented = Show(lastFrame && !m_options.screenshotPath.empty());
+        const Clock::time_point shown = Clock::now();
 
         if (first)
-            m_timings.startupMs =
-                std::chrono::duration<double, std::milli>(presented - kProgramStart).count();
+            m_timings.startupMs = std::chrono::duration<double, std::milli>(shown - kProgramStart).count();
         first = false;
         ++m_timings.frames;
         m_timings.tickMs += cpuTicked - cpuStart;
         m_timings.drawMs += cpuDrawn - cpuTicked;
-        m_timings.playMs += cpuPlayed - cpuDrawn;
-        m_timings.presentMs += std::chrono::duration<double, std::milli>(presented - presenting).count();
+        m_timings.playMs += ThreadCpuMs() - cpuDrawn;
+        m_timings.presentMs += std::chrono::duration<double, std::milli>(shown - showing).count();
+        if (m_options.stats) ReportFrameRate(shown);
 
         if (onFrame) onFrame(frame);
         if (lastFrame) break;
-        Pace(engine.GetTime().TargetFrameRate());
+        Pace(FrameRate(engine), presented);
     }
     engine.NotifyQuit();
     if (m_options.stats) PrintStats();
-    return status;
+    return m_screenshotFailed ? 1 : 0;
 }
 
 bool SdlApp::SaveScreenshot(const std::filesystem::path& path) {
@@ -306,11 +287,11 @@ void SdlApp::PrintStats() const {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
-        "start-up to first frame: %.1f ms; %ld frames; CPU per frame: tick %.3f ms, draw list %.3f ms, "
-        "replay %.3f ms; present (wall) %.3f ms; peak memory %.1f MB; renderer %s; text cache %zu labels, "
-        "%llu "
-        "renders\n",
-        t.startupMs, t.frames, t.tickMs / n, t.drawMs / n, t.playMs / n, t.presentMs / n,
+        "start-up to first frame: %.1f ms; %ld frames (%ld presented, %ld of them redrawn in part); CPU per "
+        "frame: tick %.3f ms, draw list %.3f ms, replay and present %.3f ms; replay and present (wall) %.3f "
+        "ms; peak memory %.1f MB; renderer %s; text cache %zu labels, %llu renders\n",
+        t.startupMs, t.frames, t.presented, t.partial, t.tickMs / n, t.drawMs / n, t.playMs / n,
+        t.presentMs / n,
         static_cast<double>(usage.ru_maxrss) / 1024.0,
         m_window.SoftwareRenderer() ? "software" : "accelerated", m_player->Texts().Size(),
         static_cast<unsigned long long>(m_player->Texts().Renders()));

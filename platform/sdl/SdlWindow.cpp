@@ -1,7 +1,7 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include "engine/log/Log.h"
-#include "platform/sdl/PngWriter.h"
+#include "platform/render/PngWriter.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,15 +77,11 @@ bool SdlWindow::Open(const Options& options, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    if (!options.software) {
-        m_renderer = SDL_CreateRenderer(
-            m_window, -1, SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-        if (m_renderer) {
-            SDL_RendererInfo info{};
-            SDL_GetRendererInfo(m_renderer, &info);
-            m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        }
-    }
+    RendererChoice choice = ChooseRenderer(m_window, options.renderer, options.vsync);
+    m_renderer = choice.renderer;
+    m_vsync = choice.vsync;
+    m_rendererReason = std::move(choice.reason);
+    engine::Log::Info("Drawing with the " + m_rendererReason);
     // Without one, the player draws into the window surface (SDL's own software
     // renderer would only add a copy of every frame).
     if (!m_renderer && !SDL_GetWindowSurface(m_window)) {
@@ -105,6 +101,13 @@ void SdlWindow::Present() {
         SDL_RenderPresent(m_renderer);
     else
         SDL_UpdateWindowSurface(m_window);
+}
+
+void SdlWindow::Present(const SDL_Rect* rects, int count) {
+    if (m_renderer)
+        SDL_RenderPresent(m_renderer);
+    else
+        SDL_UpdateWindowSurfaceRects(m_window, rects, count);
 }
 
 void SdlWindow::OutputSize(int& width, int& height) const {

@@ -1,8 +1,11 @@
-// The desktop window and what draws into it: a resizable portrait window with an
-// accelerated renderer and vsync when there is one; otherwise no SDL_Renderer at all
-// and the picture is drawn straight into the window's surface. Also the size in
+// The desktop window and what draws into it: a resizable portrait window with the
+// drawing path ChooseRenderer picks (an accelerated renderer with vsync on a real GPU;
+// otherwise no SDL_Renderer at all and the picture is drawn straight into the
+// window's surface). Also the size in
 // pixels the game draws at, presenting, and screenshots of what was last drawn.
 #pragma once
+
+#include "platform/sdlrenderer/SdlRendererChoice.h"
 
 #include <SDL.h>
 
@@ -20,7 +23,7 @@ public:
         int height = 960;
         std::string title = "Egg Tower";
         bool vsync = true;
-        bool software = false; // draw in software even when an accelerated renderer exists
+        RendererPreference renderer = RendererPreference::Auto;
     };
 
     SdlWindow() = default;
@@ -38,12 +41,17 @@ public:
     // The window's surface (software drawing only; it changes when the window is resized).
     SDL_Surface* Surface() const;
     void Present();
+    // Shows only these rectangles of the window's surface (software drawing; the rest
+    // of the window keeps what it showed). An accelerated renderer presents it all.
+    void Present(const SDL_Rect* rects, int count);
     // The drawable size in pixels (larger than the window size on high-density screens).
     void OutputSize(int& width, int& height) const;
     // Window coordinates (mouse) → drawable pixels, factors per axis.
     void PixelsPerPoint(float& sx, float& sy) const;
     bool SoftwareRenderer() const { return m_renderer == nullptr; }
     bool VsyncActive() const { return m_vsync; }
+    // Why the drawing path was chosen (logged when the window opens).
+    const std::string& RendererReason() const { return m_rendererReason; }
     // The display's refresh rate in hertz, 0 when unknown.
     int RefreshRate() const;
     void SetKeepAwake(bool awake);
@@ -61,6 +69,7 @@ private:
     bool m_ownsVideo = false;
     bool m_open = false;
     bool m_vsync = false;
+    std::string m_rendererReason;
     int m_keepAwake = -1; // unknown until first set
 };
 

@@ -216,6 +216,11 @@ std::vector<AdRequest> ScriptedAdNetwork::ScriptedAd::Loads() const {
     return m_loads;
 }
 
+std::size_t ScriptedAdNetwork::ScriptedAd::LoadCount() const {
+    std::lock_guard lock(m_network.m_mutex);
+    return m_loads.size();
+}
+
 int ScriptedAdNetwork::ScriptedAd::ShowCount() const {
     std::lock_guard lock(m_network.m_mutex);
     return m_shows;
@@ -334,6 +339,11 @@ std::vector<ScriptedAdNetwork::ScriptedRewarded::LoadCall>
 ScriptedAdNetwork::ScriptedRewarded::Loads() const {
     std::lock_guard lock(m_network.m_mutex);
     return m_loads;
+}
+
+std::size_t ScriptedAdNetwork::ScriptedRewarded::LoadCount() const {
+    std::lock_guard lock(m_network.m_mutex);
+    return m_loads.size();
 }
 
 int ScriptedAdNetwork::ScriptedRewarded::ShowCount() const {

@@ -38,6 +38,7 @@ public:
         BannerSize Size() const { return m_size; }             // banners
         BannerPosition Position() const { return m_position; } // banners
         std::vector<AdRequest> Loads() const;
+        std::size_t LoadCount() const; // Loads().size() without the copy
         int ShowCount() const;
         int HideCount() const; // banners
         bool IsLoaded() const;
@@ -118,6 +119,7 @@ public:
         void CloseEarly();
 
         std::vector<LoadCall> Loads() const;
+        std::size_t LoadCount() const; // Loads().size() without the copy
         int ShowCount() const;
         // Handlers attached to the seven events now.
         std::size_t HandlerCount() const;

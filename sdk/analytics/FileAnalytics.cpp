@@ -1,5 +1,6 @@
 #include "sdk/analytics/FileAnalytics.h"
 
+#include "engine/log/JsonLine.h"
 #include "engine/log/Log.h"
 #include "engine/text/NumberChars.h"
 
@@ -13,46 +14,6 @@ namespace {
 
 std::chrono::sys_seconds SystemNow() {
     return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-    static constexpr char Hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += Hex[byte >> 4];
-                out += Hex[byte & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
 }
 
 // An identifier as it may appear in a log line: printable ASCII kept, every other
@@ -119,18 +80,19 @@ void FileAnalytics::Write(std::string_view id, const float* value) {
     }
     if (!EnsureOpen()) return;
 
-    std::string line = "{\"time\":";
-    line += std::to_string(m_clock().time_since_epoch().count());
-    line += ",\"id\":";
-    AppendJsonString(line, id);
+    engine::Json event;
+    event["time"] = m_clock().time_since_epoch().count();
+    event["id"] = id;
     if (value) {
+        // The float's shortest text read back as a double, so that 0.1f is written "0.1".
         char digits[32];
-        // Shortest text that reads back as the same float, e.g. 3, 1.5, 1e+20.
+        // The float's shortest text read back as a double, so that 0.1f is written "0.1".
         char* end = engine::WriteShortest(digits, *value);
-        line += ",\"value\":";
-        line.append(digits, end);
+        const double shortest =
+            engine::ParseDouble(std::string_view(digits, static_cast<size_t>(end - digits))).value_or(*value);
+        event["value"] = engine::JsonNumber(shortest);
     }
-    line += "}\n";
+    const std::string line = engine::JsonLine(event) + '\n';
 
     m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
     m_out.flush(); // a killed process loses no event already sent

@@ -6,6 +6,7 @@
 #include "game/services/AdController.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"

@@ -1,4 +1,5 @@
 // The house network's ads on screen: the overlay the game shows them in.
+#include "engine/input/EventSystem.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameController.h"
 #include "game/scene/AdOverlay.h"

@@ -195,18 +195,21 @@ public:
 
     // --- input ----------------------------------------------------------------------
 
-    // A left click at a window point: press and release, as SDL reports a mouse.
+    // The left mouse button going down or up at a window point, as SDL reports it.
+    static void MouseButton(bool down, engine::Vec2 at) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(std::lround(at.x));
+        e.button.y = static_cast<Sint32>(std::lround(at.y));
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // A left click at a window point: press and release.
     static void Click(engine::Vec2 at) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<Sint32>(std::lround(at.x));
-            e.button.y = static_cast<Sint32>(std::lround(at.y));
-            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        }
+        MouseButton(true, at);
+        MouseButton(false, at);
     }
     void Click(const std::string& name) { Click(WindowPoint(Find(name))); }
 

@@ -128,3 +128,44 @@ TEST(TriggerExit, IsReportedWithTheLeavingColliderButNotForOneSwitchedOffInside)
         }
     }
 }
+
+// The step collects what left into an array and calls no component; the engine hands
+// the exits out after it, so a handler may destroy and spawn colliders: a collider
+// destroyed by an earlier handler hears nothing more, and a new one joins the next step.
+TEST(TriggerExit, HandlersMayDestroyAndSpawnCollidersWhileExitsAreHandedOut) {
+    class Sweeper : public engine::Behaviour<Sweeper> {
+    public:
+        std::vector<std::string> heard;
+        std::vector<engine::Ref<GameObject>> destroyOnExit;
+        void OnTriggerExit(engine::Collider& other) override {
+            heard.push_back(other.GetGameObject().Name());
+            for (auto& ref : destroyOnExit)
+                if (GameObject* go = ref.Get()) GetScene().DestroyImmediate(*go);
+            GameObject& spawned = GetScene().CreateObject("spawned");
+            spawned.AddComponent<engine::Rigidbody>();
+            spawned.AddComponent<BoxCollider>();
+        }
+    };
+    engine::Engine engine;
+    engine::Scene scene(engine);
+    GameObject& depot = Box(scene, "depot", {0, 0, 0}, true);
+    depot.GetComponent<BoxCollider>()->SetSize({4, 4, 4});
+    Sweeper& sweeper = depot.AddComponent<Sweeper>();
+    GameObject& first = Box(scene, "first", {1, 0, 0});
+    GameObject& second = Box(scene, "second", {-1, 0, 0});
+    for (GameObject* truck : {&first, &second}) truck->AddComponent<engine::Rigidbody>();
+    sweeper.destroyOnExit = {engine::Ref<GameObject>(second)};
+    scene.Load();
+    engine.Tick(engine::Time::kFixedDeltaTime);
+    EXPECT_EQ(engine.Physics().Contacts().size(), 2u);
+
+    first.GetTransform().SetPosition({10, 0, 0});
+    second.GetTransform().SetPosition({-10, 0, 0});
+    engine.Tick(engine::Time::kFixedDeltaTime);
+    EXPECT_EQ(engine.Physics().TriggerExits().size(), 2u) << "both left in the same step";
+    EXPECT_EQ(sweeper.heard, std::vector<std::string>{"first"}) << "the second was gone before its turn";
+    sweeper.destroyOnExit.clear();
+    engine.Tick(engine::Time::kFixedDeltaTime);
+    EXPECT_EQ(engine.Physics().Contacts().size(), 1u) << "the spawned collider joined the next step";
+    EXPECT_TRUE(engine.Physics().TriggerExits().empty());
+}

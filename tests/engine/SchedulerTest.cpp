@@ -4,6 +4,7 @@
 #include "SceneFixture.h"
 
 #include "engine/loop/Routine.h"
+#include "engine/loop/Scheduler.h"
 #include "engine/reactive/SubscriptionBag.h"
 #include "engine/tween/TweenManager.h"
 

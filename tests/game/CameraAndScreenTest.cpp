@@ -1,5 +1,6 @@
 // The scrolling camera (drag, fling, bounds along the floor stack), the width fit of the
 // orthographic camera and the safe-area fit of a panel.
+#include "engine/input/Input.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"

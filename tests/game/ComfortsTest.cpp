@@ -4,6 +4,7 @@
 // the statistics across a restart, and the texts of the level bar, slow floors and the
 // scientific notation.
 #include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"

@@ -2,6 +2,7 @@
 // floors, the reset, the offer of the next floor (money, player level, videos), the
 // placeholder and the building's height, and the hatchery lookup.
 #include "ProductionWorld.h"
+#include "engine/input/EventSystem.h"
 #include "game/services/AdController.h"
 #include "sdk/ads/ScriptedAdNetwork.h"
 

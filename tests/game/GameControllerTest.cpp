@@ -2,6 +2,7 @@
 // a prestige would grant, sales with and without the boost, the 30-second save through
 // the clock, offline income at start, what pausing and quitting write, the prestige
 // reset, the first start on an empty store and the development keys.
+#include "engine/input/Input.h"
 #include "game/core/GameController.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/log/Log.h"

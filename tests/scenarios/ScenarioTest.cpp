@@ -68,13 +68,13 @@ TEST(Scenario, ScriptErrorsNameTheLineAndRunNothing) {
         {"start\nclick NoSuchButton\n", "line 2: no active control named NoSuchButton"},
     };
     for (const Case& c : cases) {
-        platform::ScenarioRunner runner;
+        auto runner = testing_support::MakeRunner();
         auto result = runner.Run(std::string(c.script) + "dump\n");
         EXPECT_FALSE(result.ok) << c.script;
         EXPECT_EQ(result.error, c.error);
     }
     // A bad line anywhere means nothing ran at all: no dump from before it.
-    platform::ScenarioRunner runner;
+    auto runner = testing_support::MakeRunner();
     auto result = runner.Run("start\ndump\nadvance x\n");
     EXPECT_TRUE(result.dumps.empty());
 }

@@ -1,12 +1,14 @@
 // Helpers for tests that run scripts through the scenario runner and read its dumps.
 #pragma once
 
-#include "platform/headless/ScenarioRunner.h"
+#include "game/sim/ScenarioRunner.h"
+#include "platform/posix/SodiumAuthenticator.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,13 @@ namespace testing_support {
 
 using nlohmann::json;
 
+inline game::sim::ScenarioRunner MakeRunner(game::sim::ScenarioRunner::Options options = game::sim::ScenarioRunner::Options()) {
+    return game::sim::ScenarioRunner(std::make_shared<platform::SodiumAuthenticator>("headless"), std::move(options));
+}
+
 // Runs a script; a failure is a test failure unless the caller asks for the error.
 inline std::vector<json> RunScript(const std::string& script, std::string* error = nullptr) {
-    platform::ScenarioRunner runner;
+    auto runner = MakeRunner();
     auto result = runner.Run(script);
     if (error) *error = result.error;
     EXPECT_TRUE(result.ok || error) << result.error;

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlTextCache.h"
+#include "platform/sdlrenderer/SdlTextCache.h"
 
 #include "engine/log/Log.h"
 
@@ -233,6 +233,14 @@ const SdlTextCache::Label* SdlTextCache::Get(std::string_view text, float fontSi
     if (!e->label.Drawable()) return nullptr;
     e->label.scale = scale;
     return &e->label;
+}
+
+bool SdlTextCache::MaskFor(std::string_view text, float fontSize, bool bold, float wrapWidth,
+                           engine::HAlign align, Mask& mask) {
+    const Label* label = Get(text, fontSize, bold, wrapWidth, align);
+    if (!label || !label->mask) return false;
+    mask = {label->mask, label->width, label->height, label->scale};
+    return true;
 }
 
 } // namespace platform

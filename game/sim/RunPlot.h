@@ -3,18 +3,21 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
 class GameSession;
 }
 
-namespace platform {
+namespace game::sim {
 
 class RunPlot {
 public:
     explicit RunPlot(std::string file, double sampleEvery = 10) : m_file(std::move(file)), m_every(sampleEvery) {}
     void Sample(double time, game::GameSession& session);
+    // How fast the run went up to a game time, in wall seconds per game hour.
+    void Pace(double time, double wallSecondsPerGameHour) { m_pace.emplace_back(time, wallSecondsPerGameHour); }
     bool Write() const;
 
 private:
@@ -25,6 +28,7 @@ private:
     double m_every;
     double m_next = 0;
     std::vector<Point> m_points;
+    std::vector<std::pair<double, double>> m_pace;
 };
 
-} // namespace platform
+} // namespace game::sim

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/render/DrawList.h"
+#include "platform/render/TextMasks.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -20,7 +21,7 @@
 
 namespace platform {
 
-class SdlTextCache {
+class SdlTextCache : public TextMasks {
 public:
     static constexpr size_t kMaxEntries = 256;
     static constexpr size_t kMaxPixels = 2'000'000; // about 8 MB of textures (2 MB of masks)
@@ -28,7 +29,7 @@ public:
 
     // With masks, labels are coverage masks for SoftwareRasterizer instead of textures.
     SdlTextCache(SDL_Renderer* renderer, bool masks);
-    ~SdlTextCache();
+    ~SdlTextCache() override;
     SdlTextCache(const SdlTextCache&) = delete;
     SdlTextCache& operator=(const SdlTextCache&) = delete;
 
@@ -50,8 +51,11 @@ public:
     // The label for the text at this pixel size; lines longer than wrapWidth (pixels,
     // 0 = no limit) break at spaces, aligned as asked. Null when there is nothing to draw.
     const Label* Get(std::string_view text, float fontSize, bool bold, float wrapWidth, engine::HAlign align);
+    // The same label as a coverage mask (caches made with masks only).
+    bool MaskFor(std::string_view text, float fontSize, bool bold, float wrapWidth, engine::HAlign align,
+                 Mask& mask) override;
     // Marks a new frame: labels used in the current frame are never evicted.
-    void BeginFrame() { ++m_frame; }
+    void BeginFrame() override { ++m_frame; }
     // Forgets every label (the renderer lost its textures).
     void Clear();
 

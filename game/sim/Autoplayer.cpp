@@ -1,4 +1,4 @@
-#include "platform/headless/Autoplayer.h"
+#include "game/sim/Autoplayer.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -20,7 +20,7 @@
 
 #include <cmath>
 
-namespace platform {
+namespace game::sim {
 
 namespace {
 
@@ -130,4 +130,4 @@ void Autoplayer::BuyUpgrades() {
     }
 }
 
-} // namespace platform
+} // namespace game::sim

@@ -1,12 +1,12 @@
-// Turns the draw list's shapes into coloured triangles for SDL_RenderGeometry:
+// Turns the draw list's shapes into coloured triangles (a GPU draws them as they are)
+// or, for the software rasterizer, into convex polygons it fills a span per row:
 // rounded and rotated rectangles, ellipses, polygons (ear-clipped when concave),
 // polylines and outlines, each edge with a one-pixel fringe fading to transparent
 // so shapes look smooth without multisampling. Buffers are kept between frames.
 #pragma once
 
 #include "engine/math/Vector.h"
-
-#include <SDL.h>
+#include "platform/render/RasterTypes.h"
 
 #include <span>
 #include <vector>
@@ -23,7 +23,7 @@ public:
         m_opIndexStart = 0;
     }
     bool Empty() const { return m_indices.empty() && m_ops.empty(); }
-    const std::vector<SDL_Vertex>& Vertices() const { return m_vertices; }
+    const std::vector<Vertex>& Vertices() const { return m_vertices; }
     const std::vector<int>& Indices() const { return m_indices; }
 
     // For a software rasterizer: each convex fill (and each straight line) becomes one
@@ -35,14 +35,14 @@ public:
     struct Op {
         bool convex;
         int first, count; // indices, or points of ConvexPoints()
-        SDL_Color color;
+        Rgba8 color;
         float band = 0; // convex: the width of the faded edge, pixels (0: hard edges)
     };
     const std::vector<Op>& FinishOps() {
         CloseTriangles();
         return m_ops;
     }
-    std::span<const SDL_FPoint> ConvexPoints(const Op& op) const {
+    std::span<const PointF> ConvexPoints(const Op& op) const {
         return {m_convexPoints.data() + op.first, static_cast<size_t>(op.count)};
     }
 
@@ -63,13 +63,13 @@ private:
     // Fills and strokes the outline held in m_ring.
     void FillAndStroke(engine::Color fill, engine::Color stroke, float strokeWidth, bool convex);
     // extent: the shape's smallest dimension, which bounds its fringe.
-    void FillRing(std::span<const engine::Vec2> ring, std::span<const engine::Vec2> normals, SDL_Color color,
+    void FillRing(std::span<const engine::Vec2> ring, std::span<const engine::Vec2> normals, Rgba8 color,
                   bool convex, float extent);
-    void StrokeRing(SDL_Color color, float width, bool closed);
+    void StrokeRing(Rgba8 color, float width, bool closed);
     // A line of two points as one faded convex polygon (software only).
-    void StraightLine(engine::Vec2 a, engine::Vec2 b, SDL_Color color, float width);
+    void StraightLine(engine::Vec2 a, engine::Vec2 b, Rgba8 color, float width);
     // A round dab covering a sharp joint of a thick line.
-    void Disc(engine::Vec2 center, float radius, SDL_Color color);
+    void Disc(engine::Vec2 center, float radius, Rgba8 color);
     // Drops repeated points (and, when closed, a last point equal to the first).
     static void Clean(std::vector<engine::Vec2>& ring, bool closed);
     // Mitred outward normals of the ring (side normals of an open line) and the
@@ -78,15 +78,15 @@ private:
                                 std::vector<engine::Vec2>& normals, std::vector<float>& miters);
     // Ear clipping of m_ring into m_triangles; false when no ear can be found.
     bool Triangulate();
-    int AddVertex(engine::Vec2 p, SDL_Color c);
+    int AddVertex(engine::Vec2 p, Rgba8 c);
     static bool AllFinite(std::span<const engine::Vec2> points);
     // Ends the run of triangles since the last op.
     void CloseTriangles();
 
-    std::vector<SDL_Vertex> m_vertices;
+    std::vector<Vertex> m_vertices;
     std::vector<int> m_indices;
     std::vector<Op> m_ops;
-    std::vector<SDL_FPoint> m_convexPoints;
+    std::vector<PointF> m_convexPoints;
     size_t m_opIndexStart = 0;
     bool m_convexFills = false;
     std::vector<engine::Vec2> m_ring, m_normals, m_discRing, m_discNormals, m_offsetRing;

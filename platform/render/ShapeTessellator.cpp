@@ -1,4 +1,4 @@
-#include "platform/sdl/ShapeTessellator.h"
+#include "platform/render/ShapeTessellator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,12 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kFringe = 0.5f;   // half the width of the band over which edges fade out, pixels
 constexpr float kMaxMiter = 2.0f; // longer miters are clamped and the joint gets a round dab
 
-SDL_Color ToSdl(Color c) {
-    auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+Rgba8 ToRgba8(Color c) {
+    auto channel = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
-SDL_Color Transparent(SDL_Color c) {
+Rgba8 Transparent(Rgba8 c) {
     return {c.r, c.g, c.b, 0};
 }
 
@@ -56,8 +56,8 @@ int ShapeTessellator::CircleSegments(float radius) {
     return std::clamp(n, 8, 160);
 }
 
-int ShapeTessellator::AddVertex(Vec2 p, SDL_Color c) {
-    m_vertices.push_back(SDL_Vertex{{p.x, p.y}, c, {0, 0}});
+int ShapeTessellator::AddVertex(Vec2 p, Rgba8 c) {
+    m_vertices.push_back(Vertex{{p.x, p.y}, c});
     return static_cast<int>(m_vertices.size()) - 1;
 }
 
@@ -158,7 +158,7 @@ bool ShapeTessellator::Triangulate() {
     return true;
 }
 
-void ShapeTessellator::FillRing(std::span<const Vec2> ring, std::span<const Vec2> normals, SDL_Color color,
+void ShapeTessellator::FillRing(std::span<const Vec2> ring, std::span<const Vec2> normals, Rgba8 color,
                                 bool convex, float extent) {
     const int n = static_cast<int>(ring.size());
     if (n < 3) return;
@@ -194,16 +194,16 @@ void ShapeTessellator::FillRing(std::span<const Vec2> ring, std::span<const Vec2
     }
 }
 
-void ShapeTessellator::StrokeRing(SDL_Color color, float width, bool closed) {
+void ShapeTessellator::StrokeRing(Rgba8 color, float width, bool closed) {
     const int n = static_cast<int>(m_ring.size());
     if (n < 2) return;
     const float half = std::max(width, 0.0f) / 2, fringe = kFringe;
     // Four vertices across the line at each point: fringe, edge, edge, fringe. A line
     // thinner than its fringes has no solid core and is fainter by as much as it is thinner.
     const float outer = half + fringe, core = std::max(half - fringe, 0.0f);
-    if (half < fringe) color.a = static_cast<Uint8>(color.a * (2 * half / (half + fringe)) + 0.5f);
-    const SDL_Color clear = Transparent(color);
-    auto addColumn = [&](Vec2 p, Vec2 normal, Vec2 shift, SDL_Color c, SDL_Color edge) {
+    if (half < fringe) color.a = static_cast<uint8_t>(color.a * (2 * half / (half + fringe)) + 0.5f);
+    const Rgba8 clear = Transparent(color);
+    auto addColumn = [&](Vec2 p, Vec2 normal, Vec2 shift, Rgba8 c, Rgba8 edge) {
         int first = AddVertex(p + shift + normal * outer, edge);
         AddVertex(p + shift + normal * core, c);
         AddVertex(p + shift - normal * core, c);
@@ -248,7 +248,7 @@ void ShapeTessellator::StrokeRing(SDL_Color color, float width, bool closed) {
         if (sharp(i)) Disc(m_ring[i], half, color);
 }
 
-void ShapeTessellator::Disc(Vec2 center, float radius, SDL_Color color) {
+void ShapeTessellator::Disc(Vec2 center, float radius, Rgba8 color) {
     const int n = CircleSegments(radius);
     m_discRing.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -278,17 +278,17 @@ void ShapeTessellator::FillAndStroke(Color fill, Color stroke, float strokeWidth
         m_offsetRing.resize(m_ring.size());
         for (size_t i = 0; i < m_ring.size(); ++i)
             m_offsetRing[i] = m_ring[i] + m_normals[i] * half;
-        FillRing(m_offsetRing, m_normals, ToSdl(stroke), true, extent + strokeWidth);
+        FillRing(m_offsetRing, m_normals, ToRgba8(stroke), true, extent + strokeWidth);
         for (size_t i = 0; i < m_ring.size(); ++i)
             m_offsetRing[i] = m_ring[i] - m_normals[i] * half;
-        FillRing(m_offsetRing, m_normals, ToSdl(fill), true, extent - strokeWidth);
+        FillRing(m_offsetRing, m_normals, ToRgba8(fill), true, extent - strokeWidth);
         return;
     }
     if (Visible(fill)) {
         if (!convex && !Triangulate()) convex = true; // a tangled outline: a fan is the best we can do
-        FillRing(m_ring, m_normals, ToSdl(fill), convex, extent);
+        FillRing(m_ring, m_normals, ToRgba8(fill), convex, extent);
     }
-    if (Visible(stroke) && strokeWidth > 0) StrokeRing(ToSdl(stroke), strokeWidth, true);
+    if (Visible(stroke) && strokeWidth > 0) StrokeRing(ToRgba8(stroke), strokeWidth, true);
 }
 
 void ShapeTessellator::Rect(Vec2 center, Vec2 size, float radius, float rotation, Color fill, Color stroke,
@@ -332,7 +332,7 @@ void ShapeTessellator::Ellipse(Vec2 center, Vec2 size, float rotation, Color fil
         const float gx = rx + fringe, gy = ry + fringe;
         const float step = 2 * kPi / static_cast<float>(n), cs = std::cos(step), sn = std::sin(step);
         CloseTriangles();
-        m_ops.push_back({true, static_cast<int>(m_convexPoints.size()), n, ToSdl(fill), 2 * fringe});
+        m_ops.push_back({true, static_cast<int>(m_convexPoints.size()), n, ToRgba8(fill), 2 * fringe});
         float u = 1, v = 0; // cos and sin of the point's angle
         for (int i = 0; i < n; ++i) {
             const float px = u * gx, py = v * gy;
@@ -383,18 +383,18 @@ void ShapeTessellator::Polyline(std::span<const Vec2> points, Color color, float
     if (m_ring.size() < 2) return;
     if (closed && m_ring.size() < 3) closed = false;
     if (!closed && m_ring.size() == 2 && m_convexFills) {
-        StraightLine(m_ring[0], m_ring[1], ToSdl(color), width);
+        StraightLine(m_ring[0], m_ring[1], ToRgba8(color), width);
         return;
     }
     m_orientation = ComputeNormals(m_ring, closed, m_normals, m_miter);
-    StrokeRing(ToSdl(color), width, closed);
+    StrokeRing(ToRgba8(color), width, closed);
 }
 
-void ShapeTessellator::StraightLine(Vec2 a, Vec2 b, SDL_Color color, float width) {
+void ShapeTessellator::StraightLine(Vec2 a, Vec2 b, Rgba8 color, float width) {
     // As StrokeRing draws it: full colour up to half the width less the fringe, fading to
     // nothing at half the width plus the fringe; a line thinner than its fringes is fainter.
     const float half = std::max(width, 0.0f) / 2;
-    if (half < kFringe) color.a = static_cast<Uint8>(color.a * (2 * half / (half + kFringe)) + 0.5f);
+    if (half < kFringe) color.a = static_cast<uint8_t>(color.a * (2 * half / (half + kFringe)) + 0.5f);
     const float outer = half + kFringe, band = std::min(2 * kFringe, outer);
     const Vec2 d = Normalized(b - a), side{-d.y * outer, d.x * outer}, along = d * (band / 2);
     const Vec2 corners[4] = {a - along + side, b + along + side, b + along - side, a - along - side};

@@ -13,7 +13,7 @@ class GameSession;
 class Floor;
 } // namespace game
 
-namespace platform {
+namespace game::sim {
 
 class Autoplayer {
 public:
@@ -30,4 +30,4 @@ private:
     int m_prestiges = 0;
 };
 
-} // namespace platform
+} // namespace game::sim

@@ -1,4 +1,4 @@
-#include "platform/sdl/SoftwareRasterizer.h"
+#include "platform/render/SoftwareRasterizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +48,7 @@ inline int Wrap(int i, int n) {
 
 // Moves a walker down its side of the polygon to the edge that spans the row centre
 // yc (re-aiming it when it changes edge) and returns that edge's x at yc.
-template <class Walker, class Aim> float EdgeX(Walker& wk, const SDL_FPoint* p, int n, float yc, Aim& aim) {
+template <class Walker, class Aim> float EdgeX(Walker& wk, const PointF* p, int n, float yc, Aim& aim) {
     if (p[wk.next].y < yc) {
         for (int guard = 0; p[wk.next].y < yc && guard < n; ++guard) {
             wk.at = wk.next;
@@ -70,11 +70,12 @@ void SoftwareRasterizer::Begin(uint32_t* pixels, int width, int height, int pitc
 }
 
 void SoftwareRasterizer::Clear(uint32_t xrgb) {
-    for (int y = 0; y < m_height; ++y)
-        std::fill_n(m_pixels + static_cast<ptrdiff_t>(y) * m_pitch, m_width, xrgb);
+    for (int y = m_clipY0; y < m_clipY1; ++y)
+        std::fill(m_pixels + static_cast<ptrdiff_t>(y) * m_pitch + m_clipX0,
+                  m_pixels + static_cast<ptrdiff_t>(y) * m_pitch + m_clipX1, xrgb);
 }
 
-void SoftwareRasterizer::SetClip(const SDL_Rect* clip) {
+void SoftwareRasterizer::SetClip(const IntRect* clip) {
     m_clipX0 = 0;
     m_clipY0 = 0;
     m_clipX1 = m_width;
@@ -86,7 +87,7 @@ void SoftwareRasterizer::SetClip(const SDL_Rect* clip) {
     m_clipY1 = std::clamp(clip->y + clip->h, m_clipY0, m_height);
 }
 
-void SoftwareRasterizer::DrawTriangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+void SoftwareRasterizer::DrawTriangles(std::span<const Vertex> vertices, std::span<const int> indices) {
     const size_t n = indices.size();
     for (size_t i = 0; i + 2 < n;) {
         // (a, b, c) then (a, c, d) is the quad a b c d: the tessellator's edge bands come so.
@@ -101,8 +102,8 @@ void SoftwareRasterizer::DrawTriangles(std::span<const SDL_Vertex> vertices, std
     }
 }
 
-void SoftwareRasterizer::Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
-    const SDL_Vertex* v[3] = {&a, &b, &c};
+void SoftwareRasterizer::Triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+    const Vertex* v[3] = {&a, &b, &c};
     if (v[1]->position.y < v[0]->position.y) std::swap(v[0], v[1]);
     if (v[2]->position.y < v[1]->position.y) std::swap(v[1], v[2]);
     if (v[1]->position.y < v[0]->position.y) std::swap(v[0], v[1]);
@@ -117,9 +118,9 @@ void SoftwareRasterizer::Triangle(const SDL_Vertex& a, const SDL_Vertex& b, cons
     const int yEnd = std::min(m_clipY1, FirstCentre(y2));
     if (yStart >= yEnd) return;
 
-    const SDL_Color& c0 = v[0]->color;
-    const SDL_Color& c1 = v[1]->color;
-    const SDL_Color& c2 = v[2]->color;
+    const Rgba8& c0 = v[0]->color;
+    const Rgba8& c1 = v[1]->color;
+    const Rgba8& c2 = v[2]->color;
     const bool sameRgb =
         c0.r == c1.r && c0.r == c2.r && c0.g == c1.g && c0.g == c2.g && c0.b == c1.b && c0.b == c2.b;
     const bool uniform = sameRgb && c0.a == c1.a && c0.a == c2.a;
@@ -175,7 +176,7 @@ void SoftwareRasterizer::Triangle(const SDL_Vertex& a, const SDL_Vertex& b, cons
     }
 }
 
-void SoftwareRasterizer::Span(uint32_t* row, int xs, int xe, SDL_Color color) {
+void SoftwareRasterizer::Span(uint32_t* row, int xs, int xe, Rgba8 color) {
     if (color.a == 255) {
         std::fill(row + xs, row + xe,
                   0xff000000u | (static_cast<uint32_t>(color.r) << 16) |
@@ -187,7 +188,7 @@ void SoftwareRasterizer::Span(uint32_t* row, int xs, int xe, SDL_Color color) {
         row[x] = Blend(row[x], src, color.a);
 }
 
-template <class SpanFn> void SoftwareRasterizer::ConvexSpans(const SDL_FPoint* p, int n, SpanFn&& span) {
+template <class SpanFn> void SoftwareRasterizer::ConvexSpans(const PointF* p, int n, SpanFn&& span) {
     int top = 0;
     float minY = p[0].y, maxY = p[0].y;
     for (int i = 1; i < n; ++i) {
@@ -219,20 +220,20 @@ template <class SpanFn> void SoftwareRasterizer::ConvexSpans(const SDL_FPoint* p
     }
 }
 
-void SoftwareRasterizer::FillConvex(std::span<const SDL_FPoint> p, SDL_Color color) {
+void SoftwareRasterizer::FillConvex(std::span<const PointF> p, Rgba8 color) {
     if (p.size() < 3 || color.a == 0) return;
     ConvexSpans(p.data(), static_cast<int>(p.size()),
                 [&](uint32_t* row, int xs, int xe, float) { Span(row, xs, xe, color); });
 }
 
-void SoftwareRasterizer::FillConvexSmooth(std::span<const SDL_FPoint> points, SDL_Color color, float band) {
+void SoftwareRasterizer::FillConvexSmooth(std::span<const PointF> points, Rgba8 color, float band) {
     const int n = static_cast<int>(points.size());
     if (n < 3 || color.a == 0) return;
     if (!(band > 1e-3f)) {
         FillConvex(points, color);
         return;
     }
-    const SDL_FPoint* p = points.data();
+    const PointF* p = points.data();
     int top = 0;
     float minY = p[0].y, maxY = p[0].y;
     for (int i = 1; i < n; ++i) {
@@ -308,15 +309,15 @@ void SoftwareRasterizer::FillConvexSmooth(std::span<const SDL_FPoint> points, SD
     }
 }
 
-bool SoftwareRasterizer::Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
-                              const SDL_Vertex& d) {
-    const SDL_Color& ca = a.color;
-    for (const SDL_Vertex* v : {&b, &c, &d})
+bool SoftwareRasterizer::Quad(const Vertex& a, const Vertex& b, const Vertex& c,
+                              const Vertex& d) {
+    const Rgba8& ca = a.color;
+    for (const Vertex* v : {&b, &c, &d})
         if (v->color.r != ca.r || v->color.g != ca.g || v->color.b != ca.b) return false;
-    const SDL_FPoint p[4] = {a.position, b.position, c.position, d.position};
+    const PointF p[4] = {a.position, b.position, c.position, d.position};
     float sign = 0;
     for (int i = 0; i < 4; ++i) {
-        const SDL_FPoint &p0 = p[i], &p1 = p[(i + 1) % 4], &p2 = p[(i + 2) % 4];
+        const PointF &p0 = p[i], &p1 = p[(i + 1) % 4], &p2 = p[(i + 2) % 4];
         const float turn = (p1.x - p0.x) * (p2.y - p1.y) - (p1.y - p0.y) * (p2.x - p1.x);
         if (std::abs(turn) < 1e-6f) continue;
         if (sign == 0) sign = turn;
@@ -331,7 +332,7 @@ bool SoftwareRasterizer::Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SD
     }
     // Alpha as the plane through a, b and c (the fourth corner lies on it, or nearly, for the
     // tessellator's bands); a, c and d when a, b and c are in a line.
-    const SDL_Vertex* q[3] = {&a, &b, &c};
+    const Vertex* q[3] = {&a, &b, &c};
     float area = (b.position.x - a.position.x) * (c.position.y - a.position.y) -
                  (c.position.x - a.position.x) * (b.position.y - a.position.y);
     if (std::abs(area) < 1e-6f) {
@@ -357,7 +358,7 @@ bool SoftwareRasterizer::Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SD
     return true;
 }
 
-void SoftwareRasterizer::DrawMask(const uint8_t* mask, int width, int height, int pitch, SDL_Color color,
+void SoftwareRasterizer::DrawMask(const uint8_t* mask, int width, int height, int pitch, Rgba8 color,
                                   float anchorX, float anchorY, float pivotX, float pivotY, float scale,
                                   float rotation) {
     if (!mask || width <= 0 || height <= 0 || color.a == 0 || scale <= 0) return;
@@ -418,13 +419,13 @@ void SoftwareRasterizer::DrawMask(const uint8_t* mask, int width, int height, in
     const float cs = std::cos(rotation), sn = std::sin(rotation);
     auto toScreen = [&](float u, float v) {
         const float px = u * scale - pivotX, py = v * scale - pivotY;
-        return SDL_FPoint{anchorX + px * cs - py * sn, anchorY + px * sn + py * cs};
+        return PointF{anchorX + px * cs - py * sn, anchorY + px * sn + py * cs};
     };
-    const SDL_FPoint corners[4] = {toScreen(0, 0), toScreen(static_cast<float>(width), 0),
+    const PointF corners[4] = {toScreen(0, 0), toScreen(static_cast<float>(width), 0),
                                    toScreen(0, static_cast<float>(height)),
                                    toScreen(static_cast<float>(width), static_cast<float>(height))};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const SDL_FPoint& p : corners) {
+    for (const PointF& p : corners) {
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }

@@ -1,0 +1,139 @@
+#include "platform/render/DrawListReplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+using engine::DrawCommand;
+using engine::DrawKind;
+
+namespace {
+
+bool Finite(const DrawCommand& c) {
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.w) && std::isfinite(c.h) &&
+           std::isfinite(c.rotation) && std::isfinite(c.radius) && std::isfinite(c.fontSize) &&
+           std::isfinite(c.strokeWidth);
+}
+
+} // namespace
+
+DrawListReplay::DrawListReplay(bool convexFills) {
+    m_clips.reserve(16);
+    m_shapes.SetConvexFills(convexFills);
+}
+
+Rgba8 DrawListReplay::ToRgba8(engine::Color c) {
+    auto channel = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+bool DrawListReplay::CoversScreen(const engine::DrawList& list) {
+    if (list.Commands().empty()) return false;
+    const DrawCommand& c = list.Commands().front();
+    return c.kind == DrawKind::Rect && c.fill.a >= 1.0f && c.rotation == 0 && c.radius <= 0 &&
+           c.x - c.w / 2 <= 0 && c.y - c.h / 2 <= 0 && c.x + c.w / 2 >= list.Width() &&
+           c.y + c.h / 2 >= list.Height();
+}
+
+PointF DrawListReplay::TextPivot(const DrawCommand& c, float w, float h) {
+    const float ax = c.hAlign == engine::HAlign::Left ? 0 : (c.hAlign == engine::HAlign::Center ? w / 2 : w);
+    const float ay = c.vAlign == engine::VAlign::Top ? 0 : (c.vAlign == engine::VAlign::Middle ? h / 2 : h);
+    return {ax, ay};
+}
+
+void DrawListReplay::Play(const engine::DrawList& list, const IntRect* limit) {
+    m_stats = {};
+    m_clips.clear();
+    m_shapes.Clear();
+    m_limit = limit;
+    if (limit) m_clips.push_back({*limit, limit->w <= 0 || limit->h <= 0}); // the outermost clip
+    ApplyTopClip();
+    const size_t outer = m_clips.size();
+    if (!BeginFrame(list, CoversScreen(list))) return;
+    for (const DrawCommand& c : list.Commands()) {
+        ++m_stats.commands;
+        // Shapes with a coordinate that is not a number are skipped.
+        const bool clippedAway = (!m_clips.empty() && m_clips.back().empty) || !Finite(c);
+        switch (c.kind) {
+        case DrawKind::Rect:
+            if (!clippedAway)
+                m_shapes.Rect({c.x, c.y}, {c.w, c.h}, c.radius, c.rotation, c.fill, c.stroke, c.strokeWidth);
+            break;
+        case DrawKind::Ellipse:
+            if (!clippedAway)
+                m_shapes.Ellipse({c.x, c.y}, {c.w, c.h}, c.rotation, c.fill, c.stroke, c.strokeWidth);
+            break;
+        case DrawKind::Polygon:
+            if (!clippedAway) m_shapes.Polygon(list.Points(c), c.fill, c.stroke, c.strokeWidth);
+            break;
+        case DrawKind::Polyline:
+            if (!clippedAway) m_shapes.Polyline(list.Points(c), c.fill, c.strokeWidth, c.radius != 0);
+            break;
+        case DrawKind::Text:
+            if (!clippedAway && c.fill.a > 0.002f) {
+                Flush(); // keep drawing order: shapes queued so far go under the text
+                DrawText(list, c);
+            }
+            break;
+        case DrawKind::PushClip:
+            PushClip(c);
+            break;
+        case DrawKind::PopClip:
+            if (m_clips.size() > outer) PopClip();
+            break;
+        }
+    }
+    Flush();
+    m_clips.clear();
+    m_limit = nullptr;
+    ApplyTopClip();
+    EndFrame();
+}
+
+void DrawListReplay::Flush() {
+    if (m_shapes.Empty()) return;
+    ++m_stats.batches;
+    m_stats.vertices += static_cast<int>(m_shapes.Vertices().size());
+    DrawShapes(m_shapes);
+    m_shapes.Clear();
+}
+
+void DrawListReplay::PushClip(const DrawCommand& c) {
+    Flush();
+    if (!Finite(c) || std::abs(c.x) > 1e7f || std::abs(c.y) > 1e7f || c.w > 1e7f || c.h > 1e7f) {
+        m_clips.push_back({{0, 0, 0, 0}, true}); // nothing sensible to clip to: hide what it holds
+        ApplyTopClip();
+        return;
+    }
+    const int x0 = static_cast<int>(std::floor(c.x - c.w / 2)),
+              y0 = static_cast<int>(std::floor(c.y - c.h / 2));
+    const int x1 = static_cast<int>(std::ceil(c.x + c.w / 2)),
+              y1 = static_cast<int>(std::ceil(c.y + c.h / 2));
+    Clip clip{{x0, y0, x1 - x0, y1 - y0}, x1 <= x0 || y1 <= y0};
+    if (!m_clips.empty() && !clip.empty) {
+        const Clip& outer = m_clips.back();
+        const int ix0 = std::max(x0, outer.rect.x), iy0 = std::max(y0, outer.rect.y);
+        const int ix1 = std::min(x1, outer.rect.x + outer.rect.w), iy1 = std::min(y1, outer.rect.y + outer.rect.h);
+        if (outer.empty || ix1 <= ix0 || iy1 <= iy0)
+            clip.empty = true;
+        else
+            clip.rect = {ix0, iy0, ix1 - ix0, iy1 - iy0};
+    }
+    m_clips.push_back(clip);
+    ApplyTopClip();
+}
+
+void DrawListReplay::PopClip() {
+    if (m_clips.empty()) return;
+    Flush();
+    m_clips.pop_back();
+    ApplyTopClip();
+}
+
+void DrawListReplay::ApplyTopClip() {
+    // An empty clip draws nothing: the commands under it are skipped instead.
+    ApplyClip(m_clips.empty() || m_clips.back().empty ? nullptr : &m_clips.back().rect);
+}
+
+} // namespace platform

@@ -1,0 +1,50 @@
+// What the desktop draws the DrawList with: on an accelerated SDL_Renderer through
+// SdlGeometryPlayer, or in software through SoftwareDrawListPlayer into a window's
+// framebuffer (or any surface), with SDL2_ttf text either way.
+#pragma once
+
+#include "engine/render/DrawList.h"
+#include "platform/render/SoftwareDrawListPlayer.h"
+#include "platform/sdlrenderer/SdlGeometryPlayer.h"
+#include "platform/sdlrenderer/SdlTextCache.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class SdlDrawListPlayer {
+public:
+    // Draws with an accelerated renderer.
+    explicit SdlDrawListPlayer(SDL_Renderer* renderer);
+    // Draws in software into the window's surface (fetched each frame: it changes on resize).
+    explicit SdlDrawListPlayer(SDL_Window* window);
+    // Draws in software into a surface the caller keeps (tests, pictures made off screen).
+    explicit SdlDrawListPlayer(SDL_Surface* target);
+    SdlDrawListPlayer(const SdlDrawListPlayer&) = delete;
+    SdlDrawListPlayer& operator=(const SdlDrawListPlayer&) = delete;
+
+    // Clears the target and draws the list; in software, with a limit, only there
+    // (an accelerated renderer always draws the whole list).
+    void Play(const engine::DrawList& list, const IntRect* limit = nullptr);
+
+    using Stats = DrawListReplay::Stats;
+    const Stats& LastStats() const;
+    SdlTextCache& Texts() { return m_texts; }
+    // True when drawing goes through the software rasterizer.
+    bool Software() const { return m_software != nullptr; }
+
+private:
+    SdlDrawListPlayer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface);
+
+    SDL_Window* m_window;
+    SDL_Surface* m_surface;
+    SdlTextCache m_texts;
+    std::unique_ptr<SdlGeometryPlayer> m_gpu;
+    std::unique_ptr<SoftwareDrawListPlayer> m_software;
+    std::vector<uint32_t> m_converted; // for surfaces whose pixels are not 32-bit XRGB
+};
+
+} // namespace platform

@@ -1,0 +1,225 @@
+// The renderer without a window: draw lists replayed into memory by the software
+// rasterizer, judged against golden pictures and by the pixels along edges and clips.
+// EGG_UPDATE_GOLDEN=1 rewrites the golden pictures (look at them before committing).
+#include "engine/render/DrawList.h"
+#include "platform/render/PngWriter.h"
+#include "platform/render/SoftwareDrawListPlayer.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace platform::tests {
+namespace {
+
+using engine::Color;
+using engine::DrawList;
+using engine::Vec2;
+
+const Color kWhite{1, 1, 1, 1};
+const Color kRed{0.9f, 0.2f, 0.1f, 1};
+const Color kBlue{0.1f, 0.3f, 0.9f, 1};
+const Color kInk{0.1f, 0.1f, 0.1f, 1};
+
+struct Picture {
+    std::vector<uint32_t> pixels; // 0x00RRGGBB
+    int width = 0, height = 0;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    int Red(int x, int y) const { return static_cast<int>(At(x, y) >> 16 & 0xff); }
+};
+
+Picture Render(int width, int height, const std::function<void(DrawList&)>& draw) {
+    DrawList list;
+    list.SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+    draw(list);
+    SoftwareDrawListPlayer player;
+    Picture p;
+    player.Render(list, p.pixels);
+    p.width = width;
+    p.height = height;
+    return p;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {16, 8, 0})
+        d = std::max(d, std::abs(static_cast<int>(a >> shift & 0xff) - static_cast<int>(b >> shift & 0xff)));
+    return d;
+}
+
+std::filesystem::path GoldenPath(const std::string& name) {
+    return std::filesystem::path(EGG_SOURCE_DIR) / "tests/render/golden" / (name + ".png");
+}
+
+// Compares with the golden picture of that name: no pixel may differ by more than a
+// rounding step or two (the rasterizer's float arithmetic may vary a little by compiler).
+void ExpectMatchesGolden(const Picture& p, const std::string& name) {
+    const std::filesystem::path path = GoldenPath(name);
+    std::vector<uint8_t> rgba(p.pixels.size() * 4);
+    for (size_t i = 0; i < p.pixels.size(); ++i) {
+        rgba[i * 4 + 0] = static_cast<uint8_t>(p.pixels[i] >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(p.pixels[i] >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(p.pixels[i]);
+        rgba[i * 4 + 3] = 255;
+    }
+    if (const char* update = std::getenv("EGG_UPDATE_GOLDEN"); update && *update == '1') {
+        ASSERT_TRUE(WritePng(path, p.width, p.height, rgba));
+        return;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> golden;
+    ASSERT_TRUE(ReadPng(path, w, h, golden)) << "no golden picture " << path;
+    ASSERT_EQ(w, p.width);
+    ASSERT_EQ(h, p.height);
+    int worst = 0, off = 0;
+    for (size_t i = 0; i < p.pixels.size(); ++i) {
+        const uint32_t g = static_cast<uint32_t>(golden[i * 4]) << 16 | static_cast<uint32_t>(golden[i * 4 + 1]) << 8 |
+                           golden[i * 4 + 2];
+        const int d = ChannelDistance(g, p.pixels[i]);
+        worst = std::max(worst, d);
+        if (d > 2) ++off;
+    }
+    EXPECT_EQ(off, 0) << name << ": " << off << " pixels differ, by up to " << worst;
+}
+
+TEST(SoftwareRenderer, ShapesMatchTheirGoldenPictures) {
+    struct Case {
+        const char* name;
+        std::function<void(DrawList&)> draw;
+    };
+    const Case cases[] = {
+        {"rounded-rect-outlined",
+         [](DrawList& l) { l.Rect({32, 24}, {48, 30}, kRed, 8, 0, kInk, 3); }},
+        {"rotated-rect-and-ellipse",
+         [](DrawList& l) {
+             l.Rect({22, 24}, {26, 14}, kBlue, 0, 0.5f);
+             l.Ellipse({44, 26}, {14, 9}, kRed.WithAlpha(0.6f), 0.3f, kWhite, 1.5f);
+         }},
+        {"concave-polygon-and-polyline",
+         [](DrawList& l) {
+             const Vec2 arrow[] = {{6, 20}, {34, 20}, {34, 8}, {58, 26}, {34, 44}, {34, 32}, {6, 32}};
+             l.Polygon(arrow, kBlue, kWhite, 1);
+             const Vec2 zigzag[] = {{4, 44}, {20, 4}, {36, 44}, {52, 4}};
+             l.Polyline(zigzag, kRed.WithAlpha(0.8f), 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectMatchesGolden(Render(64, 48, [&](DrawList& l) {
+                                l.Rect({32, 24}, {64, 48}, {0.2f, 0.5f, 0.25f, 1}); // the background
+                                c.draw(l);
+                            }),
+                            c.name);
+    }
+}
+
+// Along a row across a vertical edge at x = 10.5: nothing left of it, full colour right
+// of it, and the pixel the edge halves at half coverage. The same on both paths a shape
+// takes: convex fills (spans faded at their ends) and outlines (triangles with fringes).
+TEST(SoftwareRenderer, EdgesFadeOverOnePixelCentredOnTheOutline) {
+    struct Case {
+        const char* name;
+        std::function<void(DrawList&)> draw;
+    };
+    const Case cases[] = {
+        {"convex fill", [](DrawList& l) { l.Rect({20.5f, 16}, {20, 40}, kWhite); }},
+        {"thick line", [](DrawList& l) { l.Line({20.5f, -10}, {20.5f, 40}, kWhite, 20); }},
+        {"concave fill",
+         [](DrawList& l) {
+             const Vec2 notch[] = {{10.5f, -4}, {30.5f, -4}, {30.5f, 40}, {20, 40}, {20, 30}, {10.5f, 30}};
+             l.Polygon(notch, kWhite);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture p = Render(40, 30, c.draw);
+        const int y = 15;
+        EXPECT_EQ(p.Red(8, y), 0);
+        EXPECT_EQ(p.Red(9, y), 0);
+        EXPECT_NEAR(p.Red(10, y), 128, 24);
+        EXPECT_EQ(p.Red(11, y), 255);
+        EXPECT_EQ(p.Red(15, y), 255);
+    }
+    // A slanted edge: the pixels it crosses are shades between, rising across it.
+    const Picture p = Render(40, 40, [](DrawList& l) {
+        const Vec2 wedge[] = {{0, 0}, {40, 0}, {0, 40}};
+        l.Polygon(wedge, kWhite);
+    });
+    for (int y = 5; y < 35; y += 6) {
+        const int x = 39 - y; // its centre on the hypotenuse
+        EXPECT_NEAR(p.Red(x, y), 128, 90) << "y " << y;
+        EXPECT_EQ(p.Red(x - 3, y), 255);
+        EXPECT_EQ(p.Red(x + 3, y), 0);
+    }
+}
+
+TEST(SoftwareRenderer, ClipsNestAsTheirIntersectionAndAnEmptyClipHidesWhatItHolds) {
+    const Picture p = Render(40, 40, [](DrawList& l) {
+        l.PushClip({15, 15}, {20, 20}); // x, y in [5, 25)
+        l.PushClip({25, 25}, {20, 20}); // x, y in [15, 35): together [15, 25)
+        l.Rect({20, 20}, {40, 40}, kWhite);
+        l.PopClip();
+        l.PushClip({30, 30}, {0, 10}); // no width: hides its shapes
+        l.Rect({20, 20}, {40, 40}, kRed);
+        l.PopClip();
+        l.PopClip();
+        l.Rect({37, 37}, {6, 6}, kBlue); // all clips popped: drawn where no clip reached
+    });
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 15 && x < 25 && y >= 15 && y < 25;
+            const bool corner = x >= 34 && y >= 34;
+            const uint32_t expected = inside ? 0xffffff : (corner ? 0x1a4de6 : 0x000000);
+            ASSERT_LE(ChannelDistance(p.At(x, y), expected), 1) << "at " << x << ", " << y;
+        }
+}
+
+TEST(SoftwareRenderer, ShapesWithoutFiniteCoordinatesAreSkippedAndTheRestIsDrawn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Picture p = Render(20, 20, [&](DrawList& l) {
+        l.Rect({nan, 10}, {8, 8}, kRed);
+        l.Ellipse({10, 10}, {inf, 4}, kRed);
+        const Vec2 bad[] = {{0, 0}, {nan, 5}, {20, 20}};
+        l.Polygon(bad, kRed);
+        l.Polyline(bad, kRed, 2);
+        l.PushClip({nan, 0}, {10, 10});
+        l.Rect({10, 10}, {20, 20}, kRed);
+        l.PopClip();
+        l.Rect({10, 10}, {4, 4}, kWhite);
+    });
+    EXPECT_EQ(p.At(10, 10), 0xffffffu);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(p.Red(x, y), p.At(x, y) & 0xff) << "a red shape was drawn at " << x << ", " << y;
+}
+
+TEST(PngFiles, RoundTripAndRefuseWhatTheyCannotWrite) {
+    testing_support::TempFolder folder;
+    const int w = 3, h = 2;
+    const std::vector<uint8_t> rgba = {255, 0,   0,  255, 0,   255, 0,   255, 0,  0,  255, 255,
+                                       10,  20,  30, 128, 200, 100, 50,  0,   1,  2,  3,   255};
+    const auto path = folder.Path() / "sub" / "picture.png";
+    ASSERT_TRUE(WritePng(path, w, h, rgba));
+    int rw = 0, rh = 0;
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(ReadPng(path, rw, rh, back));
+    EXPECT_EQ(rw, w);
+    EXPECT_EQ(rh, h);
+    EXPECT_EQ(back, rgba);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "sub" / "picture.png.partial"));
+
+    EXPECT_TRUE(EncodePng(w, h, std::span(rgba).first(20)).empty()); // too few bytes
+    EXPECT_TRUE(EncodePng(0, h, rgba).empty());
+    EXPECT_FALSE(WritePng(folder.Path() / "sub" / "picture.png" / "below-a-file.png", w, h, rgba));
+    EXPECT_FALSE(ReadPng(folder.Path() / "missing.png", rw, rh, back));
+}
+
+} // namespace
+} // namespace platform::tests
