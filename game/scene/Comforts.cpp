@@ -16,6 +16,7 @@
 #include "game/ui/CrateFill.h"
 #include "game/ui/DepotBottleneck.h"
 #include "game/ui/FeedbackSounds.h"
+#include "game/ui/FirstTimeHint.h"
 #include "game/ui/FloorRateHint.h"
 #include "game/ui/LabelStacker.h"
 #include "game/ui/LevelProgressText.h"
@@ -234,6 +235,24 @@ void BuildDepotClarity(Scene& s, Depot& depot, Transform& popups) {
         &UiText(s, "DepotFigures", body, {0.5f, 1}, {0, -640}, {800, 70}, "", 36, kInk, HAlign::Center);
 }
 
+// A hand that shows a new player where to tap, then what to buy first.
+void BuildFirstTimeHint(Scene& s, Transform& canvas, GameObject& managers, GameObject* ground) {
+    GameObject& hand = Ui(s, "HintHand", &canvas, {0, 0}, {0, 0}, {150, 150});
+    auto& picture = hand.AddComponent<engine::Image>();
+    picture.SetPicture(art::HandPicture);
+    picture.SetRaycastTarget(false);
+    GameObject& pill = Ui(s, "HintCaption", &hand.GetTransform(), {0.5f, 0}, {0, -45}, {640, 70});
+    Panel(pill, kShade, 35).SetRaycastTarget(false);
+    engine::Text& caption =
+        UiText(s, "HintCaptionText", &pill.GetTransform(), {0.5f, 0.5f}, {0, 0}, {630, 70}, "", 36, Color::White(),
+               HAlign::Center);
+    hand.SetActive(false); // until the hint has placed it
+    auto& hint = managers.AddComponent<FirstTimeHint>();
+    hint.Hand = &hand;
+    hint.Caption = &caption;
+    hint.Ground = ground;
+}
+
 } // namespace
 
 void BuildComforts(Scene& s, GameSceneObjects& out) {
@@ -257,6 +276,7 @@ void BuildComforts(Scene& s, GameSceneObjects& out) {
     BuildLevelNumbers(s, *safe);
     BuildBoostBadge(s, *safe, *managers);
     BuildAwayAndPrestige(s, *safe, *popups, *managers);
+    BuildFirstTimeHint(s, out.canvas->GetTransform(), *managers, out.ground.Get());
     if (Depot* depot = out.depot.Get()) BuildDepotClarity(s, *depot, *popups);
     if (FloorManager* fm = out.floorManager.Get())
         if (Floor* floor = fm->FloorTemplate.Get()) {

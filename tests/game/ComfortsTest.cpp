@@ -5,6 +5,7 @@
 // scientific notation.
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -23,9 +24,11 @@
 #include "game/ui/IncomeTextAnimation.h"
 #include "game/ui/LabelStacker.h"
 #include "game/ui/PrestigeProgress.h"
+#include "game/ui/FirstTimeHint.h"
 #include "game/ui/FloorRateHint.h"
 #include "game/ui/LevelProgressText.h"
 #include "game/ui/PlayStatistics.h"
+#include "game/ui/SpriteButton.h"
 #include "game/ui/UIPopup.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sdk/ads/AdNetwork.h"
@@ -328,6 +331,35 @@ TEST(Texts, FloatingLabelsThatWouldOverlapAreStackedOneAboveTheOther) {
     EXPECT_GE(ups[1] - ups[0], 1.29f) << "each label clears the one below it";
     EXPECT_GE(ups[2] - ups[1], 1.29f);
     EXPECT_EQ(labels[3]->LocalPosition().z, 0) << "a label clear of the others stays where it is";
+}
+
+TEST(FirstTimeHint, PointsAtTheGroundThenAtTheUpgradeAndEndsForGoodWithTheFirstPurchase) {
+    Game g;
+    g.Start();
+    auto* hint = g.session->GetScene().FindObjectOfType<game::FirstTimeHint>();
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->CurrentStep(), game::FirstTimeHint::Step::Tap);
+    EXPECT_EQ(g.TextOf("HintCaptionText"), "Tap to speed up the chickens");
+    engine::Camera* camera = engine::Camera::Main();
+    const engine::Vec3 yard = g.session->Objects().floorManager->Floors[0]->GetTransform().Position() +
+                              engine::Vec3{8, 0, 0};
+    g.TapAt(camera->WorldToScreenPoint(yard));
+    EXPECT_EQ(hint->CurrentStep(), game::FirstTimeHint::Step::Upgrade);
+    EXPECT_EQ(g.TextOf("HintCaptionText"), "Upgrade the floor");
+
+    g.session->Objects().gameController->SetMoneyAmount(100);
+    g.TapAt(camera->WorldToScreenPoint(
+        g.session->Objects().floorManager->Floors[0]->UpgradeButton->GetTransform().Position()));
+    g.Advance(0.5f);
+    ASSERT_EQ(g.OpenPopup(), "UpgradeFloorPopup");
+    EXPECT_FALSE(hint->Hand->ActiveSelf()) << "out of the popup's way";
+    g.Tap("FloorUpgradeButton");
+    ASSERT_EQ(g.session->Objects().floorManager->Floors[0]->Level, 2) << "the upgrade was bought";
+    EXPECT_EQ(hint->CurrentStep(), game::FirstTimeHint::Step::Done);
+    EXPECT_FALSE(hint->Hand->ActiveSelf());
+    EXPECT_TRUE(g.Store().GetBool(game::keys::HintDone, false));
+    g.Restart();
+    EXPECT_EQ(g.session->GetScene().Find("HintHand"), nullptr) << "hidden from the start";
 }
 
 TEST(Texts, ASlowFloorShowsItsIncomeBesideTheEmptyLabel) {
