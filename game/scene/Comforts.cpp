@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "game/art/Icons.h"
+#include "game/art/Sprites.h"
 #include "game/core/GameController.h"
 #include "game/core/GameOptions.h"
 #include "game/core/Version.h"
@@ -13,6 +14,7 @@
 #include "game/selling/Depot.h"
 #include "game/ui/AwayTimeText.h"
 #include "game/ui/BoostBadge.h"
+#include "game/ui/CoinFlight.h"
 #include "game/ui/CrateFill.h"
 #include "game/ui/DepotBottleneck.h"
 #include "game/ui/FeedbackSounds.h"
@@ -24,6 +26,7 @@
 #include "game/ui/PlayStatistics.h"
 #include "game/ui/PopupDismiss.h"
 #include "game/ui/PrestigeProgress.h"
+#include "game/ui/PulseOnClick.h"
 #include "game/ui/SettingsPopup.h"
 #include "game/ui/UIPopup.h"
 
@@ -253,6 +256,28 @@ void BuildFirstTimeHint(Scene& s, Transform& canvas, GameObject& managers, GameO
     hint.Ground = ground;
 }
 
+// Rewards fly to the balance as coins; purchase and claim buttons swell when pressed.
+void BuildRewardFeedback(Scene& s, Transform& canvas, Transform& safe, Transform& popups, GameObject& managers) {
+    auto& flight = managers.AddComponent<CoinFlight>();
+    for (int i = 0; i < CoinFlight::kCoins; ++i) {
+        GameObject& coin = Ui(s, "FlyingCoin", &canvas, {0, 0}, {0, 0}, {70, 70});
+        auto& picture = coin.AddComponent<engine::Image>();
+        picture.SetPicture(art::CoinPicture);
+        picture.SetRaycastTarget(false);
+        coin.SetActive(false);
+        flight.Coins[static_cast<size_t>(i)] = coin.GetComponent<engine::RectTransform>();
+    }
+    if (Transform* target = safe.Find("Coin")) flight.Target = target->GetGameObject().GetComponent<engine::RectTransform>();
+    for (const char* name : {"LevelUpCollectButton", "LevelUpDoubleButton", "OfflineClaimButton", "OfflineDoubleButton",
+                             "FloorUpgradeButton", "DepotUpgradeButton", "PrestigeClaimButton"}) {
+        engine::Button* b = FindButton(popups, name);
+        if (!b) continue;
+        b->GetGameObject().AddComponent<PulseOnClick>();
+        if (std::string_view(name) == "LevelUpCollectButton" || std::string_view(name) == "OfflineClaimButton")
+            flight.Sources.push_back(b);
+    }
+}
+
 } // namespace
 
 void BuildComforts(Scene& s, GameSceneObjects& out) {
@@ -276,6 +301,7 @@ void BuildComforts(Scene& s, GameSceneObjects& out) {
     BuildLevelNumbers(s, *safe);
     BuildBoostBadge(s, *safe, *managers);
     BuildAwayAndPrestige(s, *safe, *popups, *managers);
+    BuildRewardFeedback(s, out.canvas->GetTransform(), *safe, *popups, *managers);
     BuildFirstTimeHint(s, out.canvas->GetTransform(), *managers, out.ground.Get());
     if (Depot* depot = out.depot.Get()) BuildDepotClarity(s, *depot, *popups);
     if (FloorManager* fm = out.floorManager.Get())
