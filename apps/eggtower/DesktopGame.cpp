@@ -2,6 +2,7 @@
 
 #include "apps/CommandLine.h"
 
+#include "engine/log/Log.h"
 #include "game/core/Settings.h"
 #include "game/scene/GameSession.h"
 #include "platform/posix/FileStorage.h"
@@ -42,9 +43,11 @@ std::unique_ptr<engine::PreferencesStore> DesktopGame::OpenStore(const std::file
         std::make_shared<platform::SodiumAuthenticator>(game::Settings::Get().storeKey));
 }
 
-DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine) : m_app(app), m_engine(engine) {
+DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
+                         std::unique_ptr<engine::PreferencesStore> store)
+    : m_app(app), m_engine(engine), m_store(std::move(store)) {
     const std::filesystem::path folder = app.DataFolder();
-    m_store = OpenStore(folder);
+    if (!m_store) m_store = OpenStore(folder);
     m_store->Load();
     engine.SetStore(m_store.get());
     sdk::Analytics::Install(std::make_unique<sdk::FileAnalytics>(folder / "analytics.jsonl"));
@@ -72,7 +75,13 @@ DesktopGame::~DesktopGame() {
 }
 
 int DesktopGame::Run(const platform::SdlApp::FrameHook& onFrame) {
-    return m_app.Run(m_engine, onFrame);
+    int status = m_app.Run(m_engine, onFrame);
+    // The quit has tried to save; what is still unsaved is lost, and the exit says so.
+    if (m_store->IsDirty() && !m_store->Flush()) {
+        engine::Log::Error("The game quits without saving: progress cannot be saved: " + m_store->SaveError());
+        if (status == 0) status = 1;
+    }
+    return status;
 }
 
 } // namespace eggtower

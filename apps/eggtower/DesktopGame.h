@@ -32,13 +32,15 @@ public:
     // A store over that file, keyed as the game keys it (not yet loaded).
     static std::unique_ptr<engine::PreferencesStore> OpenStore(const std::filesystem::path& dataFolder);
 
-    // Call after app.Open(engine) succeeded: loads the store and builds the scene.
-    DesktopGame(platform::SdlApp& app, engine::Engine& engine);
+    // Call after app.Open(engine) succeeded: loads the store (the one in the data folder
+    // unless one is given) and builds the scene.
+    DesktopGame(platform::SdlApp& app, engine::Engine& engine, std::unique_ptr<engine::PreferencesStore> store = {});
     // Takes the scene down and writes what the store still holds.
     ~DesktopGame();
     DesktopGame(const DesktopGame&) = delete;
     DesktopGame& operator=(const DesktopGame&) = delete;
 
+    // The app's exit status: 1 (with an error line) when the final save failed.
     int Run(const platform::SdlApp::FrameHook& onFrame = {});
 
     game::GameSession& Session() { return *m_session; }

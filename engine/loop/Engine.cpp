@@ -8,51 +8,54 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/WorldRenderer.h"
+#include "engine/scene/Context.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/PreferencesStore.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiRenderer.h"
 
+#include <optional>
+
 namespace engine {
 
 namespace {
-Engine*& CurrentEngine() {
-    static Engine* current = nullptr;
-    return current;
-}
+// Engines alive on this thread, in creation order: the fallback when no session is current.
+thread_local std::vector<Engine*> t_engines;
 } // namespace
 
 Engine::Engine()
-    : m_previous(CurrentEngine()), m_scheduler(std::make_unique<Scheduler>()),
-      m_tweens(std::make_unique<TweenManager>()), m_previousTweens(CurrentTweenManager()),
+    : m_scheduler(std::make_unique<Scheduler>()), m_tweens(std::make_unique<TweenManager>()),
       m_physics(std::make_unique<PhysicsWorld>()), m_nav(std::make_unique<NavMesh>()),
       m_input(std::make_unique<Input>()), m_events(std::make_unique<EventSystem>(*this)),
       m_audio(std::make_unique<SilentAudioDevice>()) {
-    CurrentEngine() = this;
-    CurrentTweenManager() = m_tweens.get();
+    t_engines.push_back(this);
 }
 
-Engine::~Engine() {
-    if (CurrentEngine() == this) CurrentEngine() = m_previous;
-    if (CurrentTweenManager() == m_tweens.get()) CurrentTweenManager() = m_previousTweens;
-}
+Engine::~Engine() { std::erase(t_engines, this); }
 
-Engine& Engine::Current() { return *CurrentEngine(); }
-Engine* Engine::CurrentOrNull() { return CurrentEngine(); }
+Engine& Engine::Current() { return *CurrentOrNull(); }
+
+Engine* Engine::CurrentOrNull() {
+    if (Engine* e = Context::Current().GetEngine()) return e;
+    return t_engines.empty() ? nullptr : t_engines.back();
+}
 
 void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) {
     m_audio = device ? std::move(device) : std::make_unique<SilentAudioDevice>();
 }
 
 Scene* Engine::ActiveScene() const {
-    Scene* s = Scene::Current();
-    return (s && &s->GetEngine() == this && s->Loaded()) ? s : nullptr;
+    Scene* s = m_scenes.empty() ? nullptr : m_scenes.back();
+    return s && s->Loaded() ? s : nullptr;
 }
 
 void Engine::Tick(float realDelta) {
     m_time.BeginFrame(realDelta);
-    m_queue.Drain();
     Scene* scene = ActiveScene();
+    // Everything of this frame runs in its scene's session, whichever was made last.
+    std::optional<Context::Use> use;
+    if (scene) use.emplace(scene->GetContext());
+    m_queue.Drain();
     if (scene) {
         m_events->Process(*scene, m_input->Queue());
     } else {
@@ -81,7 +84,8 @@ void Engine::Tick(float realDelta) {
         scene->RunLateUpdates();
         scene->FlushDestroys();
     }
-    if (m_store && m_store->IsDirty()) m_store->Flush();
+    // After a failed save the store waits for the next save point: no retry every frame.
+    if (m_store && m_store->FlushDue()) m_store->Flush();
     m_scheduler->EndFrame();
 }
 
@@ -107,23 +111,33 @@ void Engine::Draw(DrawList& list) {
     list.SetScreenSize(static_cast<float>(m_app.screenWidth), static_cast<float>(m_app.screenHeight));
     Scene* scene = ActiveScene();
     if (!scene) return;
+    Context::Use use(scene->GetContext());
     DrawWorld(*scene, list, m_time.TimeSinceStart());
     DrawInterface(*scene, list, m_time.TimeSinceStart());
 }
 
 void Engine::NotifyPause(bool paused) {
-    if (Scene* s = ActiveScene()) s->NotifyPause(paused);
+    Scene* s = ActiveScene();
+    std::optional<Context::Use> use;
+    if (s) use.emplace(s->GetContext());
+    if (s) s->NotifyPause(paused);
     m_pauseEvents.Raise(paused);
     if (m_store && m_store->IsDirty()) m_store->Flush();
 }
 
 void Engine::NotifyFocus(bool focused) {
-    if (Scene* s = ActiveScene()) s->NotifyFocus(focused);
+    Scene* s = ActiveScene();
+    std::optional<Context::Use> use;
+    if (s) use.emplace(s->GetContext());
+    if (s) s->NotifyFocus(focused);
     m_focusEvents.Raise(focused);
 }
 
 void Engine::NotifyQuit() {
-    if (Scene* s = ActiveScene()) s->NotifyQuit();
+    Scene* s = ActiveScene();
+    std::optional<Context::Use> use;
+    if (s) use.emplace(s->GetContext());
+    if (s) s->NotifyQuit();
     m_quitEvents.Raise();
     if (m_store && m_store->IsDirty()) m_store->Flush();
 }

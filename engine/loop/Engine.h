@@ -21,6 +21,7 @@
 #include "engine/reactive/Event.h"
 
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -43,7 +44,8 @@ public:
     Engine(const Engine&) = delete;
     ~Engine();
 
-    // The engine most recently created and still alive.
+    // The engine of the current session context (see Context), else the engine most
+    // recently created on this thread and still alive.
     static Engine& Current();
     static Engine* CurrentOrNull();
 
@@ -80,14 +82,15 @@ public:
     void NotifyQuit();
 
 private:
+    friend class Scene;
+    // The scene this engine runs: the latest loaded one of those made on it.
     Scene* ActiveScene() const;
     void DispatchTriggerExits();
-    Engine* m_previous;
+    std::vector<Scene*> m_scenes;
     Time m_time;
     std::unique_ptr<Scheduler> m_scheduler;
     MainThreadQueue m_queue;
     std::unique_ptr<TweenManager> m_tweens;
-    TweenManager* m_previousTweens;
     std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<NavMesh> m_nav;
     std::unique_ptr<Input> m_input;

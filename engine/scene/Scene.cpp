@@ -1,5 +1,6 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/loop/Engine.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -7,18 +8,17 @@
 namespace engine {
 
 namespace {
-Scene*& CurrentScene() {
-    static Scene* current = nullptr;
-    return current;
-}
 bool BySequence(const Component* a, const Component* b) { return a->Sequence() < b->Sequence(); }
 } // namespace
 
-Scene* Scene::Current() { return CurrentScene(); }
+Scene* Scene::Current() { return Context::Current().GetScene(); }
 
-Scene::Scene(Engine& engine) : m_engine(&engine), m_previousCurrent(CurrentScene()) { CurrentScene() = this; }
+Scene::Scene(Engine& engine) : m_engine(&engine), m_context(std::make_unique<Context>(&engine, this)) {
+    engine.m_scenes.push_back(this);
+}
 
 Scene::~Scene() {
+    Context::Use use(*m_context);
     // Every running component stops, then every awake one is destroyed, then memory goes:
     // steps may still look at other objects of the scene while it is torn down.
     std::vector<Component*> all;
@@ -36,7 +36,7 @@ Scene::~Scene() {
     m_roots.clear();
     m_templateRoots.clear();
     m_objects.clear();
-    if (CurrentScene() == this) CurrentScene() = m_previousCurrent;
+    std::erase(m_engine->m_scenes, this);
 }
 
 GameObject& Scene::NewObject(std::string name, Transform* parent, bool isTemplate) {
@@ -60,6 +60,7 @@ GameObject& Scene::CreateTemplate(std::string name, Transform* parent) { return 
 
 void Scene::Load() {
     if (m_loaded) return;
+    Context::Use use(*m_context);
     m_loaded = true;
     for (size_t i = 0; i < m_roots.size(); ++i) m_roots[i]->GetGameObject().RefreshHierarchy(true);
 }

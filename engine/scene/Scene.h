@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/scene/CloneMap.h"
+#include "engine/scene/Context.h"
 #include "engine/scene/GameObject.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     ~Scene();
 
     Engine& GetEngine() const { return *m_engine; }
+    // The session this scene runs in; it lives as long as the scene.
+    Context& GetContext() const { return *m_context; }
 
     // A new object, as a child of parent (or a root). Active by default.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -71,7 +74,7 @@ public:
     // The renderers of running components, in creation order.
     const std::vector<Renderer*>& Renderers() const { return m_renderers; }
 
-    // The scene that singletons look in (the one most recently created and still alive).
+    // The scene of the current session context (see Context), or null.
     static Scene* Current();
 
 private:
@@ -108,7 +111,8 @@ private:
     static void CollectTagged(const Transform& t, std::string_view tag, std::vector<GameObject*>& out);
 
     Engine* m_engine;
-    Scene* m_previousCurrent;
+    // First, so that it ends last: steps run while the scene is torn down may use it.
+    std::unique_ptr<Context> m_context;
     bool m_loaded = false;
     uint64_t m_nextSequence = 1;
     std::vector<std::unique_ptr<GameObject>> m_objects;
@@ -147,6 +151,13 @@ T* Scene::FindObjectOfType() const {
     for (Transform* root : m_roots)
         if (T* c = FindIn<T>(*root)) return c;
     return nullptr;
+}
+
+template <class T>
+T* Context::FindCached() {
+    Ref<T>& ref = Get<CachedObject<T>>().ref;
+    if (!ref && m_scene) ref = m_scene->FindObjectOfType<T>();
+    return ref.Get();
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 namespace engine {
 
 bool MemoryStorage::Write(std::string_view bytes) {
+    ++m_attemptCount;
     if (m_writesFail) return false;
     if (m_primary) m_backup = std::move(m_primary);
     m_primary = std::string(bytes);

@@ -4,6 +4,7 @@
 
 #include "engine/store/Storage.h"
 
+#include <string>
 #include <utility>
 
 namespace engine {
@@ -13,22 +14,29 @@ public:
     std::optional<std::string> ReadPrimary() override { return m_primary; }
     std::optional<std::string> ReadBackup() override { return m_backup; }
     bool Write(std::string_view bytes) override;
+    std::string LastError() const override { return m_failure; }
 
     const std::optional<std::string>& Primary() const { return m_primary; }
     const std::optional<std::string>& Backup() const { return m_backup; }
     void SetPrimary(std::optional<std::string> bytes) { m_primary = std::move(bytes); }
     void SetBackup(std::optional<std::string> bytes) { m_backup = std::move(bytes); }
 
-    // While set, Write stores nothing and returns false.
-    void SetWritesFail(bool fail) { m_writesFail = fail; }
-    // Successful writes so far.
+    // While set, Write stores nothing and returns false, giving `why` as the reason.
+    void SetWritesFail(bool fail, std::string why = "No space left on device") {
+        m_writesFail = fail;
+        m_failure = fail ? std::move(why) : std::string();
+    }
+    // Successful writes so far, and every call of Write.
     int WriteCount() const { return m_writeCount; }
+    int AttemptCount() const { return m_attemptCount; }
 
 private:
     std::optional<std::string> m_primary;
     std::optional<std::string> m_backup;
     bool m_writesFail = false;
+    std::string m_failure;
     int m_writeCount = 0;
+    int m_attemptCount = 0;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/math/BitCast.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace engine {
@@ -199,7 +200,7 @@ PreferencesStore::LoadResult PreferencesStore::Load() {
     std::string primaryWhy;
     const std::optional<std::string> primary = m_storage->ReadPrimary();
     if (primary) {
-        if (Decode(*primary, *m_authenticator, m_values, primaryWhy)) return LoadResult::Primary;
+        if (Decode(*primary, *m_authenticator, m_values, primaryWhy)) return Enforce(LoadResult::Primary);
     }
 
     const std::optional<std::string> backup = m_storage->ReadBackup();
@@ -217,13 +218,55 @@ PreferencesStore::LoadResult PreferencesStore::Load() {
         else
             Log::Info(line);
         m_dirty = true;
-        return LoadResult::Backup;
+        return Enforce(LoadResult::Backup);
     }
     line += backup ? " and so is the backup copy (" + backupWhy + ")"
                    : std::string(" and there is no backup copy");
     line += "; starting with empty preferences";
     Log::Warning(line);
     return LoadResult::Discarded;
+}
+
+bool PreferencesStore::Sound(std::string_view key, const PreferenceValue& value) const {
+    if (const auto* d = std::get_if<double>(&value); d && !std::isfinite(*d)) return false;
+    return !m_rule || m_rule(key, value);
+}
+
+std::vector<std::string> PreferencesStore::Unsound(const Values& values) const {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : values)
+        if (!Sound(key, value)) keys.push_back(key);
+    return keys;
+}
+
+PreferencesStore::LoadResult PreferencesStore::Enforce(LoadResult found) {
+    const std::vector<std::string> refused = Unsound(m_values);
+    if (refused.empty()) return found;
+    std::string names;
+    for (const std::string& key : refused) names += (names.empty() ? "\"" : ", \"") + key + "\"";
+    const std::string line = "Preferences: the saved copy holds values the game cannot reach (" + names + ")";
+    // Such a copy counts as damaged: the backup takes its place when it is sound itself.
+    if (found == LoadResult::Primary && m_storage && m_authenticator) {
+        if (const std::optional<std::string> backup = m_storage->ReadBackup()) {
+            Values values;
+            std::string why;
+            if (Decode(*backup, *m_authenticator, values, why) && Unsound(values).empty()) {
+                m_values = std::move(values);
+                m_dirty = true;
+                Log::Warning(line + "; using the backup copy");
+                return LoadResult::Backup;
+            }
+        }
+    }
+    for (const std::string& key : refused) m_values.erase(key);
+    m_dirty = true;
+    Log::Warning(line + "; they start from their defaults");
+    return LoadResult::Repaired;
+}
+
+PreferencesStore::LoadResult PreferencesStore::SetRule(ValueRule rule) {
+    m_rule = std::move(rule);
+    return Enforce(LoadResult::Primary);
 }
 
 template <typename T> T PreferencesStore::Get(std::string_view key, T defaultValue) const {
@@ -246,6 +289,14 @@ bool PreferencesStore::GetBool(std::string_view key, bool defaultValue) const {
 }
 
 void PreferencesStore::Set(std::string_view key, PreferenceValue value) {
+    if (!Sound(key, value)) {
+        if (m_refusedKeys.find(key) == m_refusedKeys.end()) {
+            m_refusedKeys.emplace(key);
+            Log::Warning("Preferences: refused a value for \"" + std::string(key) +
+                         "\" that the game cannot reach; the key keeps its value");
+        }
+        return;
+    }
     const auto it = m_values.find(key);
     if (it == m_values.end()) {
         m_values.emplace(std::string(key), value);
@@ -254,12 +305,25 @@ void PreferencesStore::Set(std::string_view key, PreferenceValue value) {
         it->second = value;
     }
     m_dirty = true;
+    m_waitForChange = false; // a new save point: a failed save may be tried again
 }
 
 bool PreferencesStore::Flush() {
     if (!m_dirty) return true;
-    if (!m_storage || !m_authenticator) return false;
-    if (!m_storage->Write(Encode(m_values, *m_authenticator))) return false;
+    const bool written = m_storage && m_authenticator && m_storage->Write(Encode(m_values, *m_authenticator));
+    if (!written) {
+        const std::string why = m_storage ? m_storage->LastError() : std::string("no storage");
+        // One line when saving starts to fail or fails for a new reason, not one per attempt.
+        if (!m_savingFails || why != m_saveError) Log::Error("Preferences: progress cannot be saved: " + why);
+        m_savingFails = true;
+        m_saveError = why;
+        m_waitForChange = true;
+        return false;
+    }
+    if (m_savingFails) Log::Info("Preferences: saving works again");
+    m_savingFails = false;
+    m_saveError.clear();
+    m_waitForChange = false;
     m_dirty = false;
     return true;
 }
@@ -274,6 +338,7 @@ void PreferencesStore::Clear() {
     if (m_values.empty()) return;
     m_values.clear();
     m_dirty = true;
+    m_waitForChange = false;
 }
 
 } // namespace engine

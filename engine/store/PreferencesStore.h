@@ -12,6 +12,10 @@
 // so a key may hold any byte, spaces and newlines included. <tag> is the authenticator's tag
 // of every byte before "mac ". A copy that departs from this form in any way is rejected
 // whole; a store never holds a mix of two copies.
+//
+// Values: a non-finite double is never stored, and a rule (set by the game) says which
+// values each key may hold. A value the rule refuses is not written; a loaded copy that
+// holds one is treated as damaged (the backup, else the copy without those keys).
 #pragma once
 
 #include "engine/store/MessageAuthenticator.h"
@@ -21,9 +25,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -37,7 +43,11 @@ public:
         Primary,      // the current copy
         Backup,       // the current copy was damaged or missing; the previous one was used
         Discarded,    // no usable copy: the store starts empty
+        Repaired,     // no copy held only sound values: the keys with unsound ones were dropped
     };
+
+    // Whether a value may be held under a key. Non-finite doubles are refused before it is asked.
+    using ValueRule = std::function<bool(std::string_view key, const PreferenceValue& value)>;
 
     PreferencesStore(std::unique_ptr<Storage> storage,
                      std::shared_ptr<const MessageAuthenticator> authenticator);
@@ -46,12 +56,17 @@ public:
     // warning line and the backup, else an empty store. Never fails.
     LoadResult Load();
 
+    // Installs the rule and applies it to the values held now, as Load would: when some are
+    // refused, the backup copy if it is sound, else the same values without the refused keys.
+    LoadResult SetRule(ValueRule rule);
+
     // The stored value, or the default when the key is absent or holds another type.
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const;
     double GetDouble(std::string_view key, double defaultValue) const;
     bool GetBool(std::string_view key, bool defaultValue) const;
 
-    // Writing a value replaces whatever the key held, of any type.
+    // Writing a value replaces whatever the key held, of any type. A non-finite double or a
+    // value the rule refuses is not written: the key keeps its value, one warning per key.
     void SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
     void SetDouble(std::string_view key, double value) { Set(key, value); }
     void SetBool(std::string_view key, bool value) { Set(key, value); }
@@ -62,6 +77,13 @@ public:
     // Whether the values differ from the current saved copy. After Load from the backup
     // the store is dirty, so that the next Flush replaces the damaged copy.
     bool IsDirty() const { return m_dirty; }
+    // Whether a flush at the end of a frame should try: dirty, and not failed since the last
+    // change. After a failed flush the store waits for the next save point (a new value)
+    // instead of failing again every frame.
+    bool FlushDue() const { return m_dirty && !m_waitForChange; }
+    // Whether the last flush failed, and the storage's reason ("" while saving works).
+    bool SavingFails() const { return m_savingFails; }
+    const std::string& SaveError() const { return m_saveError; }
 
     // Visits every entry in increasing byte order of the keys.
     void ForEach(const std::function<void(std::string_view key, const PreferenceValue& value)>& visit) const;
@@ -75,11 +97,19 @@ private:
 
     void Set(std::string_view key, PreferenceValue value);
     template <typename T> T Get(std::string_view key, T defaultValue) const;
+    bool Sound(std::string_view key, const PreferenceValue& value) const;
+    std::vector<std::string> Unsound(const Values& values) const;
+    LoadResult Enforce(LoadResult found);
 
     std::unique_ptr<Storage> m_storage;
     std::shared_ptr<const MessageAuthenticator> m_authenticator;
+    ValueRule m_rule;
     Values m_values;
+    std::set<std::string, std::less<>> m_refusedKeys; // warned about once each
+    std::string m_saveError;
     bool m_dirty = false;
+    bool m_waitForChange = false;
+    bool m_savingFails = false;
 };
 
 } // namespace engine

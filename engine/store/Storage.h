@@ -19,6 +19,8 @@ public:
     // Replaces the current copy atomically, keeping the replaced one (if any) as the backup.
     // Returns false when the bytes could not be stored; the previous copies are then intact.
     virtual bool Write(std::string_view bytes) = 0;
+    // Why the last Write failed, in a few words for the player ("No space left on device").
+    virtual std::string LastError() const { return "the save could not be written"; }
 };
 
 } // namespace engine

@@ -148,16 +148,10 @@ void Sequence::Goto(float time) {
 
 // --- TweenManager -------------------------------------------------------------
 
-TweenManager*& CurrentTweenManager() {
-    static TweenManager* current = nullptr;
-    return current;
-}
-
 TweenManager::~TweenManager() {
     for (auto* list : {&m_entries, &m_added})
         for (auto& e : *list)
             if (e.tween && !e.owned) e.tween->m_manager = nullptr;
-    if (CurrentTweenManager() == this) CurrentTweenManager() = nullptr;
 }
 
 Tween& TweenManager::Play(std::unique_ptr<Tween> tween) {

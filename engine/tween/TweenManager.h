@@ -35,7 +35,4 @@ private:
     bool m_updating = false;
 };
 
-// The manager tweens register with when created (the running engine's).
-TweenManager*& CurrentTweenManager();
-
 } // namespace engine

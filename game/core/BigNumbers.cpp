@@ -142,6 +142,29 @@ std::string NonFinite(double value) {
     return value < 0 ? "-Inf" : "Inf";
 }
 
+// Values from 1000 times the last suffix's factor on, and every value from 1000 on in the
+// player's scientific notation: "1.23e190", "1.5e3", at most two decimals.
+constexpr double kPastLastSuffix = 1e186;
+
+std::string Scientific(double value, char separator) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific, 2).ptr;
+    const std::string_view text(buffer, end - buffer); // -d.dde+XXX
+    const std::size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    while (mantissa.back() == '0') mantissa.remove_suffix(1);
+    if (mantissa.back() == '.') mantissa.remove_suffix(1);
+    std::string out(mantissa);
+    if (const std::size_t point = out.find('.'); point != std::string::npos) out[point] = separator;
+    out += 'e';
+    // The exponent without its sign and leading zeros ("e+03" -> "e3"); the values written
+    // here are at least 1000, so it is never negative.
+    std::string_view exponent = text.substr(e + 2);
+    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+    out += exponent;
+    return out;
+}
+
 // Any finite value with at most two decimals and the suffix.
 std::string TwoDecimals(double value, std::string_view suffix, char separator) {
     const bool negative = value < 0;
@@ -214,23 +237,9 @@ void BigNumbers::SetNotation(Notation notation) {
     s_notation = notation;
 }
 
-std::string BigNumbers::Scientific(double value, char separator) {
-    char buffer[40];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 2);
-    const std::string_view all(buffer, static_cast<size_t>(written.ptr - buffer)); // "1.23e+45"
-    const size_t e = all.find('e');
-    std::string mantissa(all.substr(0, e));
-    while (mantissa.back() == '0') mantissa.pop_back();
-    if (mantissa.back() == '.') mantissa.pop_back();
-    std::replace(mantissa.begin(), mantissa.end(), '.', separator);
-    std::string_view exponent = all.substr(e + 1);
-    if (!exponent.empty() && exponent.front() == '+') exponent.remove_prefix(1);
-    int power = 0;
-    std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
-    return mantissa + "e" + std::to_string(power);
-}
-
 std::string BigNumbers::Get(double value, double minValue) {
+    if (value <= -kPastLastSuffix && std::isfinite(value))
+        return Scientific(value, engine::CurrentLocale().decimalSeparator);
     if (value < minValue) return Grouped(value, 0, ',', '.');
     if (!std::isfinite(value)) return NonFinite(value);
     const char separator = engine::CurrentLocale().decimalSeparator;
@@ -253,11 +262,13 @@ std::string BigNumbers::Get(double value, double minValue) {
         }
     }
 
+    const double whole = value;
     i = 0;
     while (value >= 1000.0 && i < kLastSuffix) {
         value /= 1000.0;
         ++i;
     }
+    if (value >= 1000.0) return Scientific(whole, separator); // past the last suffix
     return TwoDecimals(value, kSuffixes[i], separator);
 }
 

@@ -53,7 +53,6 @@ public:
     static std::string Grouped(double value, int decimals, char groupSeparator, char decimalSeparator);
 
 private:
-    static std::string Scientific(double value, char separator);
     static Notation s_notation;
 };
 

@@ -17,26 +17,37 @@
 #include "sdk/analytics/Analytics.h"
 
 #include <cmath>
+#include <limits>
 
 namespace game {
 
-engine::Ref<GameController> GameController::m_instance;
+GameController* GameController::Instance() { return engine::Context::Current().FindCached<GameController>(); }
 
-GameController* GameController::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<GameController>();
-    return m_instance.Get();
-}
+void GameController::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<GameController>>(); }
 
 void GameController::Remap(const engine::CloneMap& map) { map(OfflineIncomePopup); }
 
+namespace {
+// Sums of money saturate at the largest finite number instead of becoming infinite.
+double Saturated(double value) {
+    return std::isinf(value) ? std::copysign(std::numeric_limits<double>::max(), value) : value;
+}
+} // namespace
+
 void GameController::SetMoneyAmount(double value) {
+    if (std::isnan(value)) {
+        // Not a number is never a balance: the balance stays as it is.
+        if (!m_refusedNaN) engine::Log::Error("GameController: refused a balance that is not a number");
+        m_refusedNaN = true;
+        return;
+    }
+    value = Saturated(value);
     if (value != m_moneyAmount && MoneyAmountChanged.HasSubscribers()) {
         double difference = value - m_moneyAmount;
         m_moneyAmount = value;
         // The whole new balance is added, not the increase: the super-egg curve and the
         // level thresholds are tuned to this growth.
-        if (difference > 0) LifetimeEarnings += value;
+        if (difference > 0) LifetimeEarnings = Saturated(LifetimeEarnings + value);
         if (difference != 0) MoneyAmountChanged.Raise(value);
     } else {
         m_moneyAmount = value;

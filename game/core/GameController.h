@@ -16,7 +16,7 @@ class GameController : public engine::Behaviour<GameController> {
 public:
     // The scene's controller, found on first use and again after it was destroyed.
     static GameController* Instance();
-    static void ResetStatics() { m_instance.Reset(); }
+    static void ResetStatics();
 
     engine::Event<double> MoneyAmountChanged; // the new balance
     engine::Event<double> OnEggsSold;         // the number of eggs sold
@@ -47,8 +47,8 @@ private:
     void SetTimestamp(double value);
     void ProcessOfflineIncome(double now);
 
-    static engine::Ref<GameController> m_instance;
     double m_moneyAmount = 0;
+    bool m_refusedNaN = false;   // logged once
     engine::SubscriptionBag _Disposables;
 };
 

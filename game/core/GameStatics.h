@@ -1,5 +1,6 @@
-// Resets the game's process-wide state (cached singletons, static observables and
-// lists) so that a new game session in the same process starts as a fresh app does.
+// Resets the current session's shared game state (cached singletons, static
+// observables and lists, the clock). A new session starts with its own state, so
+// this is needed only to start over within one session.
 #pragma once
 
 namespace game {

@@ -5,7 +5,8 @@
 
 namespace game {
 
-// The running engine's store; a process-wide in-memory store when none is installed.
+// The running engine's store; a process-wide in-memory store when none is installed
+// (one warning says so: nothing kept there survives the process).
 engine::PreferencesStore& Prefs();
 
 } // namespace game

@@ -2,18 +2,24 @@
 
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/scene/Context.h"
 #include "game/services/BackendController.h"
 
 namespace game {
 
-std::unique_ptr<TimeController> TimeController::instance;
+namespace {
+struct SessionClock {
+    std::unique_ptr<TimeController> clock;
+};
+} // namespace
 
 TimeController& TimeController::Instance() {
-    if (!instance) instance = std::make_unique<TimeController>();
-    return *instance;
+    std::unique_ptr<TimeController>& clock = engine::Context::Current().Get<SessionClock>().clock;
+    if (!clock) clock = std::make_unique<TimeController>();
+    return *clock;
 }
 
-void TimeController::DestroyInstance() { instance.reset(); }
+void TimeController::DestroyInstance() { engine::Context::Current().Reset<SessionClock>(); }
 
 TimeController::TimeController() {
     if (engine::Engine* e = engine::Engine::CurrentOrNull()) {

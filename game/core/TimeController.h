@@ -20,9 +20,9 @@ public:
     using OnResult = std::function<void(double)>;
     using OnErrorCallback = std::function<void(const std::string&)>;
 
-    // The single instance, constructed on first use.
+    // The session's clock, constructed on first use.
     static TimeController& Instance();
-    // Ends the instance (a new game session in the same process starts a fresh clock).
+    // Ends the session's clock (the next use starts a fresh one).
     static void DestroyInstance();
 
     TimeController();
@@ -46,7 +46,6 @@ private:
     void OnServerTime(sdk::ServerTime time);
     void OnServerError(const sdk::BackendError& error);
 
-    static std::unique_ptr<TimeController> instance;
     engine::ObservableValue<double> lastReceivedTime{0};
     bool needServerCheck = true;
     bool gettingServerTime = false;

@@ -25,17 +25,9 @@ void FloorManager::Remap(const engine::CloneMap& map) {
         FloorTemplate, Hatcheries, Floors, UpgradeFloorPopup);
 }
 
-engine::Ref<FloorManager> FloorManager::m_instance;
+FloorManager* FloorManager::Instance() { return engine::Context::Current().FindCached<FloorManager>(); }
 
-FloorManager* FloorManager::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<FloorManager>();
-    return m_instance.Get();
-}
-
-void FloorManager::ResetStatics() {
-    m_instance.Reset();
-}
+void FloorManager::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<FloorManager>>(); }
 
 // --- queries --------------------------------------------------------------------
 
@@ -156,6 +148,7 @@ void FloorManager::MoneyAmountChanged(double) {
 // --- purchases ------------------------------------------------------------------
 
 void FloorManager::BuyNewFloorButtonClick() {
+    if (static_cast<int32_t>(Floors.size()) >= kMaxFloors) return;
     // No balance test: the button is interactable only while the floor is affordable.
     if (GameController* gc = GameController::Instance())
         gc->SetMoneyAmount(gc->MoneyAmount() - GetNextFloorPrice());
@@ -174,7 +167,7 @@ void FloorManager::WatchVideoButtonClick() {
 
 void FloorManager::OnVideoRewarded() {
     m_videoRewardedAmount += 1;
-    if (m_videoRewardedAmount >= 3) {
+    if (m_videoRewardedAmount >= 3 && static_cast<int32_t>(Floors.size()) < kMaxFloors) {
         AddFloor(1);
         sdk::Analytics::Current().DesignEvent("Floor:NewFloorAD", static_cast<float>(Floors.size()));
     }
@@ -186,7 +179,9 @@ void FloorManager::OnVideoRewarded() {
 void FloorManager::UpdateBuyNewFloorButton() {
     PlayerLevel* player = PlayerLevel::Instance();
     const int32_t level = player ? player->CurrentLevel : 1;
-    if (BuyNewFloorButton) BuyNewFloorButton->GetGameObject().SetActive(level >= GetNextFloorMinimumLevel());
+    const bool more = static_cast<int32_t>(Floors.size()) < kMaxFloors;
+    if (BuyNewFloorButton)
+        BuyNewFloorButton->GetGameObject().SetActive(more && level >= GetNextFloorMinimumLevel());
     if (BuyNewFloorPrice)
         BuyNewFloorPrice->SetText(engine::Format("${0}", BigNumbers::Get(GetNextFloorPrice(), 1000000)));
 }
@@ -197,7 +192,8 @@ void FloorManager::UpdateWatchVideoButton() {
     AdController* ads = AdController::Instance();
     const bool loaded = ads && ads->IsRewardedVideoLoaded();
     if (WatchVideoButton)
-        WatchVideoButton->GetGameObject().SetActive(GetNextFloorMinimumLevel() - level <= 2 && loaded);
+        WatchVideoButton->GetGameObject().SetActive(static_cast<int32_t>(Floors.size()) < kMaxFloors &&
+                                                    GetNextFloorMinimumLevel() - level <= 2 && loaded);
     if (WatchVideoButtonText)
         WatchVideoButtonText->SetText(engine::Format("{0} / 3", std::to_string(m_videoRewardedAmount)));
 }

@@ -23,6 +23,8 @@ public:
     // The scene's floor manager, found on first use and again after it was destroyed.
     static FloorManager* Instance();
     static void ResetStatics();
+    // The most floors: the price of one more would not be a finite number.
+    static constexpr int32_t kMaxFloors = 36;
 
     engine::Ref<SpriteButton> WatchVideoButton;
     engine::Ref<engine::TextMesh> WatchVideoButtonText;
@@ -67,7 +69,6 @@ private:
     void UpdateWatchVideoButton();
     void UpdateEmptyFloor();
 
-    static engine::Ref<FloorManager> m_instance;
     int32_t m_videoRewardedAmount = 0;
     // Measured once, from the first floor created in this process; survives resets.
     engine::Bounds m_floorSize{};

@@ -24,6 +24,7 @@
 #include "game/production/TouchSpeedup.h"
 #include "game/scene/AdOverlay.h"
 #include "game/scene/Comforts.h"
+#include "game/scene/SaveFailureBanner.h"
 #include "game/scene/PopupButton.h"
 #include "game/scene/SceneKit.h"
 #include "game/selling/Depot.h"
@@ -612,6 +613,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     adCanvas.AddComponent<engine::Canvas>().sortOrder = 100;
     BuildAdOverlay(s, adCanvas.GetTransform());
     out.adOverlayCanvas = &adCanvas;
+    out.saveFailureBanner = &BuildSaveFailureBanner(s);
     BuildComforts(s, out);
     return out;
 }

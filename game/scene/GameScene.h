@@ -22,6 +22,7 @@ class OfflineIncomePopup;
 class SuperHoneyPopup;
 class UpgradeFloorPopup;
 class UpgradePipePopup;
+class SaveFailureBanner;
 
 struct GameSceneObjects {
     engine::Ref<GameController> gameController;
@@ -38,6 +39,7 @@ struct GameSceneObjects {
     engine::Ref<engine::GameObject> ground;
     engine::Ref<engine::GameObject> canvas;
     engine::Ref<engine::GameObject> adOverlayCanvas;
+    engine::Ref<SaveFailureBanner> saveFailureBanner;
 };
 
 // Hatchery thresholds of the scene, lowest first (one hatchery look each).

@@ -1,5 +1,6 @@
-// One running game: installs the outside services, starts from a clean process state,
-// builds and loads the scene, and takes it all down again in the right order. Every
+// One running game: its scene, whose context holds everything of the session (the
+// outside services, the cached singletons, the clock), built, loaded and taken down
+// again in the right order. Sessions share nothing: two can run side by side. Every
 // host (desktop, browser, scenario runner, tests) runs the game through this.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 namespace sdk {
 class AdNetwork;
+class Analytics;
 class BackendClient;
 } // namespace sdk
 
@@ -23,6 +25,8 @@ public:
         std::shared_ptr<sdk::AdNetwork> ads;
         // The backend; required (the host owns it and keeps it alive).
         sdk::BackendClient* backend = nullptr;
+        // The session's own analytics; by default the service the host installed.
+        std::shared_ptr<sdk::Analytics> analytics;
     };
 
     GameSession(engine::Engine& engine, Options options);
@@ -30,6 +34,7 @@ public:
     ~GameSession();
 
     engine::Scene& GetScene() { return *m_scene; }
+    engine::Context& GetContext() { return m_scene->GetContext(); }
     const GameSceneObjects& Objects() const { return m_objects; }
 
 private:

@@ -11,7 +11,9 @@
 #include "game/selling/Truck.h"
 #include "sdk/analytics/Analytics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace game {
 
@@ -19,17 +21,9 @@ void Depot::Remap(const engine::CloneMap& map) {
     map(SpawnPoint, TruckTemplate, AmountText, UpgradeAvailableImage, m_trucksPool);
 }
 
-engine::Ref<Depot> Depot::m_instance;
+Depot* Depot::Instance() { return engine::Context::Current().FindCached<Depot>(); }
 
-Depot* Depot::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<Depot>();
-    return m_instance.Get();
-}
-
-void Depot::ResetStatics() {
-    m_instance.Reset();
-}
+void Depot::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<Depot>>(); }
 
 // --- formulas -------------------------------------------------------------------
 
@@ -109,7 +103,8 @@ void Depot::OnMoneyAmountChanged(double) {
 
 void Depot::AddEggs(double amount) {
     m_eggsAdded += amount;
-    Amount += amount;
+    // A pile of eggs saturates at the largest finite number instead of becoming infinite.
+    Amount = std::min(Amount + amount, std::numeric_limits<double>::max());
     UpdateAmountText();
 }
 
@@ -133,6 +128,7 @@ void Depot::SpawnTruck(double amount) {
 void Depot::Upgrade() {
     GameController* gc = GameController::Instance();
     if (!gc) return;
+    if (Level >= kMaxLevel) return;
     const double price = GetNextLevelUpgradePrice(Level);
     if (gc->MoneyAmount() < price) return;
     gc->SetMoneyAmount(gc->MoneyAmount() - price);

@@ -19,6 +19,8 @@ public:
     // The scene's depot, found on first use and again while nothing is cached.
     static Depot* Instance();
     static void ResetStatics();
+    // The top depot level: one more and a truck's capacity is no longer a finite number.
+    static constexpr int32_t kMaxLevel = 1159;
 
     double Amount = 0;
     int32_t Level = 0;
@@ -60,7 +62,6 @@ private:
     void OnGameReset();
     void OnMoneyAmountChanged(double);
 
-    static engine::Ref<Depot> m_instance;
     std::vector<engine::Ref<Truck>> m_trucksPool;
     float m_lastSpawnElapsed = 0;
     double m_lastAmount = 0;

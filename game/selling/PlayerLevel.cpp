@@ -15,17 +15,9 @@
 
 namespace game {
 
-engine::Ref<PlayerLevel> PlayerLevel::m_instance;
+PlayerLevel* PlayerLevel::Instance() { return engine::Context::Current().FindCached<PlayerLevel>(); }
 
-PlayerLevel* PlayerLevel::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<PlayerLevel>();
-    return m_instance.Get();
-}
-
-void PlayerLevel::ResetStatics() {
-    m_instance.Reset();
-}
+void PlayerLevel::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<PlayerLevel>>(); }
 
 double PlayerLevel::GetAmountForLevel(int level) const {
     GameController* gc = GameController::Instance();
@@ -41,6 +33,7 @@ double PlayerLevel::GetLevelUpReward() const {
 }
 
 void PlayerLevel::DoLevelup() {
+    if (CurrentLevel >= kMaxLevel) return;
     CurrentLevel += 1;
     UpdateLevelText();
     UpdateView();

@@ -18,6 +18,8 @@ public:
     // The scene's player level, found on first use and again after it was destroyed.
     static PlayerLevel* Instance();
     static void ResetStatics();
+    // The top player level: the next threshold would not be a finite number.
+    static constexpr int32_t kMaxLevel = 1495;
 
     int32_t CurrentLevel = 1;
     double TotalSoldAmount = 0;
@@ -48,7 +50,6 @@ private:
     void OnGameSave();
     void OnGameReset();
 
-    static engine::Ref<PlayerLevel> m_instance;
 };
 
 } // namespace game

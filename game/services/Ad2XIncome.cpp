@@ -11,16 +11,12 @@
 
 namespace game {
 
-engine::Ref<Ad2XIncome> Ad2XIncome::m_instance;
-
 bool Ad2XIncome::IsDoubleIncome() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<Ad2XIncome>();
-    Ad2XIncome* boost = m_instance.Get();
+    Ad2XIncome* boost = engine::Context::Current().FindCached<Ad2XIncome>();
     return boost && boost->BoostTimeLeft > 0;
 }
 
-void Ad2XIncome::ResetStatics() { m_instance.Reset(); }
+void Ad2XIncome::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<Ad2XIncome>>(); }
 
 std::string Ad2XIncome::CaptionFor(double secondsLeft) {
     if (secondsLeft <= 0) return "BOOST!";

@@ -36,7 +36,6 @@ private:
     void SetButtonShown(bool shown);
     bool ButtonShown() const;
 
-    static engine::Ref<Ad2XIncome> m_instance;
 };
 
 } // namespace game

@@ -21,34 +21,24 @@ void Design(std::string_view id) { sdk::Analytics::Current().DesignEvent(id); }
 
 // --- statics ------------------------------------------------------------------
 
-engine::Ref<AdController>& AdController::m_instance() {
-    static engine::Ref<AdController> instance;
-    return instance;
-}
-engine::ObservableValue<bool>& AdController::RewardVideoAvailable() {
-    static engine::ObservableValue<bool> available{false};
-    return available;
-}
-engine::Event<>& AdController::OnVideoRewarded() {
-    static engine::Event<> e;
-    return e;
-}
-engine::Event<>& AdController::OnVideoRewardClosed() {
-    static engine::Event<> e;
-    return e;
-}
-engine::Event<>& AdController::OnVideoRewardOpened() {
-    static engine::Event<> e;
-    return e;
-}
-std::function<void()>& AdController::OnVideoRewardedCallback() {
-    static std::function<void()> callback;
-    return callback;
-}
-std::function<void()>& AdController::OnInterstitialClosed() {
-    static std::function<void()> callback;
-    return callback;
-}
+namespace {
+// What the controller shares through its static members, one per session.
+struct AdShared {
+    engine::Ref<AdController> instance;
+    engine::ObservableValue<bool> rewardVideoAvailable{false};
+    engine::Event<> videoRewarded, videoRewardClosed, videoRewardOpened;
+    std::function<void()> videoRewardedCallback, interstitialClosed;
+};
+AdShared& Shared() { return engine::Context::Current().Get<AdShared>(); }
+} // namespace
+
+engine::Ref<AdController>& AdController::m_instance() { return Shared().instance; }
+engine::ObservableValue<bool>& AdController::RewardVideoAvailable() { return Shared().rewardVideoAvailable; }
+engine::Event<>& AdController::OnVideoRewarded() { return Shared().videoRewarded; }
+engine::Event<>& AdController::OnVideoRewardClosed() { return Shared().videoRewardClosed; }
+engine::Event<>& AdController::OnVideoRewardOpened() { return Shared().videoRewardOpened; }
+std::function<void()>& AdController::OnVideoRewardedCallback() { return Shared().videoRewardedCallback; }
+std::function<void()>& AdController::OnInterstitialClosed() { return Shared().interstitialClosed; }
 
 void AdController::ResetStatics() {
     m_instance().Reset();
@@ -59,7 +49,7 @@ void AdController::ResetStatics() {
 
 AdController* AdController::Instance() {
     if (!m_instance())
-        if (engine::Scene* s = engine::Scene::Current())
+        if (engine::Scene* s = engine::Context::Current().GetScene())
             if (AdController* c = s->FindObjectOfType<AdController>()) c->Init();
     return m_instance().Get();
 }
@@ -117,9 +107,8 @@ void AdController::Init() {
 }
 
 void AdController::Post(std::function<void()> work) {
-    engine::Engine* engine = engine::Engine::CurrentOrNull();
-    if (!engine) return;
-    engine->Queue().Post([self = engine::Ref<AdController>(this), work = std::move(work)] {
+    // The network may call from its own thread: the queue is this component's engine's.
+    GetEngine().Queue().Post([self = engine::Ref<AdController>(this), work = std::move(work)] {
         if (self) work();
     });
 }
@@ -144,6 +133,7 @@ void AdController::ShowRewardBasedVideo(std::function<void()> callback) {
         engine::Log::Info("Reward based video ad is not ready yet");
         return;
     }
+    // The callback belongs to this video only: a close, a failure or the next show clears it.
     OnVideoRewardedCallback() = std::move(callback);
     rewardBasedVideo->Show();
 }
@@ -358,6 +348,7 @@ void AdController::HandleRewardBasedVideoLoaded() {
 void AdController::HandleRewardBasedVideoFailedToLoad(const std::string&) {
     Post([this] {
         Design("AD:RewardBased:FailedToLoad");
+        OnVideoRewardedCallback() = nullptr;
         m_rewardedRetry = GetEngine().GetScheduler().After(
             10.0f, [this] { RequestRewardBasedVideo(); }, engine::TimeKind::Scaled, this);
     });
@@ -376,6 +367,8 @@ void AdController::HandleRewardBasedVideoStarted() {}
 void AdController::HandleRewardBasedVideoClosed() {
     Post([this] {
         Design("AD:RewardBased:Closed");
+        // A video closed before its reward pays nothing, now or at a later reward event.
+        OnVideoRewardedCallback() = nullptr;
         RequestRewardBasedVideo();
         OnVideoRewardClosed().Raise();
     });

@@ -8,15 +8,11 @@
 
 namespace game {
 
-engine::Ref<BackendController> BackendController::m_instance;
+BackendController* BackendController::Instance() { return engine::Context::Current().FindCached<BackendController>(); }
 
-BackendController* BackendController::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<BackendController>();
-    return m_instance.Get();
-}
+void BackendController::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<BackendController>>(); }
 
-sdk::BackendClient* BackendController::Client() const { return Services::Get().backend; }
+sdk::BackendClient* BackendController::Client() const { return Services::Backend(); }
 
 namespace {
 // The device logins carry the title the backend client is configured with; a client

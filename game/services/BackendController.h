@@ -14,7 +14,7 @@ class BackendController : public engine::Behaviour<BackendController> {
 public:
     // The scene's controller, found on first use and again after it was destroyed.
     static BackendController* Instance();
-    static void ResetStatics() { m_instance.Reset(); }
+    static void ResetStatics();
 
     engine::ReadOnlyObservable<bool> IsLoggedIn() const { return _IsLoggedIn.AsReadOnly(); }
 
@@ -30,7 +30,6 @@ private:
     void OnLoginFailure(const sdk::BackendError& error);
     sdk::BackendClient* Client() const;
 
-    static engine::Ref<BackendController> m_instance;
     engine::ObservableValue<bool> _IsLoggedIn{false};
 };
 

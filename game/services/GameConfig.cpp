@@ -6,18 +6,15 @@
 
 namespace game {
 
-engine::Ref<GameConfig> GameConfig::m_instance;
+GameConfig* GameConfig::Instance() { return engine::Context::Current().FindCached<GameConfig>(); }
 
-GameConfig* GameConfig::Instance() {
-    if (!m_instance)
-        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<GameConfig>();
-    return m_instance.Get();
-}
+namespace {
+struct AllowAdEvent {
+    engine::Event<bool> changed;
+};
+} // namespace
 
-engine::Event<bool>& GameConfig::OnAllowADChanged() {
-    static engine::Event<bool> event;
-    return event;
-}
+engine::Event<bool>& GameConfig::OnAllowADChanged() { return engine::Context::Current().Get<AllowAdEvent>().changed; }
 
 bool GameConfig::AllowAD() { return Prefs().GetBool(keys::AllowAd, true); }
 
@@ -26,6 +23,6 @@ void GameConfig::SetAllowAD(bool allow) {
     OnAllowADChanged().Raise(allow);
 }
 
-void GameConfig::ResetStatics() { m_instance.Reset(); }
+void GameConfig::ResetStatics() { engine::Context::Current().Reset<engine::CachedObject<GameConfig>>(); }
 
 } // namespace game

@@ -17,7 +17,6 @@ public:
     static void ResetStatics();
 
 private:
-    static engine::Ref<GameConfig> m_instance;
 };
 
 } // namespace game

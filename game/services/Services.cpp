@@ -1,10 +1,15 @@
 #include "game/services/Services.h"
 
+#include "engine/scene/Context.h"
+
 namespace game {
 
-Services& Services::Get() {
-    static Services services;
-    return services;
+Services& Services::Get() { return engine::Context::Current().Get<Services>(); }
+
+sdk::BackendClient* Services::Backend() {
+    if (sdk::BackendClient* own = Get().backend) return own;
+    const Services* host = engine::Context::Default().Find<Services>();
+    return host ? host->backend : nullptr;
 }
 
 } // namespace game

@@ -154,6 +154,8 @@ Json StateDump(const std::string& tag, const DumpSources& in) {
                   {"eggsOnRoad", onRoad},
                   {"truckRateFactor", depot->SpeedMultiplier},
                   {"upgradeMarker", Shown(depot->UpgradeAvailableImage)}};
+    // Pools never shrink; a long run shows whether they stay bounded.
+    j["pools"] = {{"trucks", depot->Trucks().size()}, {"sceneObjects", in.session.GetScene().ObjectCount()}};
     j["eggsProduced"] = in.eggsAtStart + in.eggsAdded;
     j["eggsSold"] = in.eggsSold;
     j["eggsInDepot"] = depot->Amount;

@@ -7,28 +7,36 @@
 
 namespace game {
 
-engine::Ref<GlobalSoundManager> GlobalSoundManager::m_instance;
-std::vector<engine::Ref<engine::AudioSource>> GlobalSoundManager::m_sourcePool;
+namespace {
+struct SoundShared {
+    engine::Ref<GlobalSoundManager> instance;
+    std::vector<engine::Ref<engine::AudioSource>> sourcePool;
+};
+SoundShared& Shared() { return engine::Context::Current().Get<SoundShared>(); }
+} // namespace
 
-void GlobalSoundManager::ResetStatics() {
-    m_instance.Reset();
-    m_sourcePool.clear();
-}
+void GlobalSoundManager::ResetStatics() { engine::Context::Current().Reset<SoundShared>(); }
+
+GlobalSoundManager* GlobalSoundManager::Current() { return Shared().instance.Get(); }
+
+const std::vector<engine::Ref<engine::AudioSource>>& GlobalSoundManager::SourcePool() { return Shared().sourcePool; }
 
 void GlobalSoundManager::Awake() {
     // The first manager stays for the whole session; any later one removes itself.
-    if (!m_instance)
-        m_instance = this;
+    engine::Ref<GlobalSoundManager>& instance = Shared().instance;
+    if (!instance)
+        instance = this;
     else
         GetScene().Destroy(GetGameObject());
 }
 
 void GlobalSoundManager::PlaySound(const engine::AudioClip& sound, float volume, float pitch) {
-    GlobalSoundManager* manager = m_instance.Get();
+    SoundShared& shared = Shared();
+    GlobalSoundManager* manager = shared.instance.Get();
     if (!manager) return;
     engine::AudioSource* source = nullptr;
     // Names are compared, not identities: two clips of the same name share a source.
-    for (const auto& ref : m_sourcePool)
+    for (const auto& ref : shared.sourcePool)
         if (engine::AudioSource* s = ref.Get(); s && s->Clip() && s->Clip()->name == sound.name) {
             source = s;
             break;
@@ -39,7 +47,7 @@ void GlobalSoundManager::PlaySound(const engine::AudioClip& sound, float volume,
         source = &go.AddComponent<engine::AudioSource>();
         source->SetClip(&sound);
         source->SetPlayOnAwake(false);
-        m_sourcePool.emplace_back(source);
+        shared.sourcePool.emplace_back(source);
     }
     if (source->IsPlaying()) return;
     source->SetVolume(volume);

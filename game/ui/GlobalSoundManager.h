@@ -16,14 +16,12 @@ public:
     // The clip must outlive the scene (the pooled source keeps a pointer to it).
     static void PlaySound(const engine::AudioClip& sound, float volume, float pitch);
     static void ResetStatics();
-    static GlobalSoundManager* Current() { return m_instance.Get(); }
-    static const std::vector<engine::Ref<engine::AudioSource>>& SourcePool() { return m_sourcePool; }
+    static GlobalSoundManager* Current();
+    static const std::vector<engine::Ref<engine::AudioSource>>& SourcePool();
 
     void Awake() override;
 
 private:
-    static engine::Ref<GlobalSoundManager> m_instance;
-    static std::vector<engine::Ref<engine::AudioSource>> m_sourcePool;
 };
 
 } // namespace game

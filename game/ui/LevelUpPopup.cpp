@@ -15,7 +15,16 @@ bool ShowsInterstitialAt(int32_t level) {
 }
 } // namespace
 
+bool LevelUpPopup::ResolveNeeds() {
+    m_game = GameController::Instance();
+    m_level = PlayerLevel::Instance();
+    if (!m_game) return Missing("LevelUpPopup", "GameController");
+    if (!m_level) return Missing("LevelUpPopup", "PlayerLevel");
+    return true;
+}
+
 void LevelUpPopup::Awake() {
+    if (!Ready()) return;
     if (LevelupButton)
         Subscriptions() += LevelupButton->OnClick.Subscribe([this] { OnLevelUpButtonClick(); });
     if (LevelupButton2X)
@@ -30,7 +39,9 @@ void LevelUpPopup::UpdateDoubleButton() {
 }
 
 void LevelUpPopup::OnOpen() {
-    std::string reward = BigNumbers::Get(PlayerLevel::Instance()->GetLevelUpReward(), 1000000);
+    PlayerLevel* level = m_level.Get();
+    if (!level) return;
+    std::string reward = BigNumbers::Get(level->GetLevelUpReward(), 1000000);
     if (LevelUpRewardText) LevelUpRewardText->SetText("$" + reward);
     // The single reward, in a "2 x" frame: the label does not show the doubled amount.
     if (LevelUpRewardText2X) LevelUpRewardText2X->SetText("2 x $" + reward);
@@ -38,8 +49,9 @@ void LevelUpPopup::OnOpen() {
 }
 
 void LevelUpPopup::OnLevelUpButtonClick() {
-    GameController* game = GameController::Instance();
-    PlayerLevel* level = PlayerLevel::Instance();
+    GameController* game = m_game.Get();
+    PlayerLevel* level = m_level.Get();
+    if (!Ready() || !game || !level) return;
     // The reward of the level before the level-up.
     game->SetMoneyAmount(game->MoneyAmount() + level->GetLevelUpReward());
     level->DoLevelup();
@@ -52,7 +64,7 @@ void LevelUpPopup::OnLevelUpButtonClick() {
 
 void LevelUpPopup::OnLevelUp2XButtonClick() {
     AdController* ads = AdController::Instance();
-    if (!ads) return;
+    if (!ads || !Ready()) return;
     engine::Ref<LevelUpPopup> self(this);
     ads->ShowRewardBasedVideo([self] {
         if (self) self->DoubleReward();
@@ -60,8 +72,9 @@ void LevelUpPopup::OnLevelUp2XButtonClick() {
 }
 
 void LevelUpPopup::DoubleReward() {
-    GameController* game = GameController::Instance();
-    PlayerLevel* level = PlayerLevel::Instance();
+    GameController* game = m_game.Get();
+    PlayerLevel* level = m_level.Get();
+    if (!Ready() || !game || !level) return;
     double reward = level->GetLevelUpReward();
     game->SetMoneyAmount(game->MoneyAmount() + (reward + reward));
     level->DoLevelup();

@@ -10,6 +10,9 @@
 
 namespace game {
 
+class GameController;
+class PlayerLevel;
+
 class LevelUpPopup : public engine::Behaviour<LevelUpPopup, UIPopup> {
 public:
     engine::Ref<engine::Button> LevelupButton;
@@ -29,10 +32,16 @@ public:
     void Awake() override;
     void OnApplicationFocus(bool focused) override;
 
+protected:
+    bool ResolveNeeds() override;
+
 private:
     void OnLevelUpButtonClick();
     void OnLevelUp2XButtonClick();
     void UpdateDoubleButton();
+
+    engine::Ref<GameController> m_game;
+    engine::Ref<PlayerLevel> m_level;
 };
 
 } // namespace game

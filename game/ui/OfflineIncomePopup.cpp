@@ -7,7 +7,13 @@
 
 namespace game {
 
+bool OfflineIncomePopup::ResolveNeeds() {
+    m_game = GameController::Instance();
+    return m_game ? true : Missing("OfflineIncomePopup", "GameController");
+}
+
 void OfflineIncomePopup::Awake() {
+    if (!Ready()) return;
     if (ClaimButton) Subscriptions() += ClaimButton->OnClick.Subscribe([this] { ClaimButtonClick(); });
     if (DoubleCollectButton)
         Subscriptions() += DoubleCollectButton->OnClick.Subscribe([this] { DoubleCollectButtonClick(); });
@@ -30,7 +36,8 @@ void OfflineIncomePopup::OnOpen() {
 }
 
 void OfflineIncomePopup::ClaimButtonClick() {
-    GameController* game = GameController::Instance();
+    GameController* game = m_game.Get();
+    if (!Ready() || !game) return;
     game->SetMoneyAmount(IncomeAmount + game->MoneyAmount());
     sdk::Analytics::Current().DesignEvent("OfflineIncome:1xCollected");
     Close();
@@ -38,7 +45,7 @@ void OfflineIncomePopup::ClaimButtonClick() {
 
 void OfflineIncomePopup::DoubleCollectButtonClick() {
     AdController* ads = AdController::Instance();
-    if (!ads) return;
+    if (!ads || !Ready()) return;
     engine::Ref<OfflineIncomePopup> self(this);
     // Paid only when the video grants its reward; an abandoned video pays nothing.
     ads->ShowRewardBasedVideo([self] {
@@ -47,7 +54,8 @@ void OfflineIncomePopup::DoubleCollectButtonClick() {
 }
 
 void OfflineIncomePopup::DoubleClaim() {
-    GameController* game = GameController::Instance();
+    GameController* game = m_game.Get();
+    if (!Ready() || !game) return;
     game->SetMoneyAmount(game->MoneyAmount() + IncomeAmount * 2);
     sdk::Analytics::Current().DesignEvent("OfflineIncome:2xCollected");
     Close();

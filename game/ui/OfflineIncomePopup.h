@@ -10,6 +10,8 @@
 
 namespace game {
 
+class GameController;
+
 class OfflineIncomePopup : public engine::Behaviour<OfflineIncomePopup, UIPopup> {
 public:
     // Money granted by a plain claim; written by the game controller before Open().
@@ -30,11 +32,16 @@ public:
     }
     void Awake() override;
 
+protected:
+    bool ResolveNeeds() override;
+
 private:
     void ClaimButtonClick();
     void DoubleCollectButtonClick();
     void DoubleClaim();
     void UpdateDoubleButton();
+
+    engine::Ref<GameController> m_game;
 };
 
 } // namespace game

@@ -10,9 +10,15 @@ namespace {
 constexpr double kMinimumClaim = 3;
 } // namespace
 
+bool SuperHoneyPopup::ResolveNeeds() {
+    m_game = GameController::Instance();
+    return m_game ? true : Missing("SuperHoneyPopup", "GameController");
+}
+
 void SuperHoneyPopup::Awake() {
+    if (!Ready()) return;
     // Kept for the popup's whole life: the claimable number follows income also while closed.
-    if (GameController* game = GameController::Instance())
+    if (GameController* game = m_game.Get())
         Subscriptions() += game->MoneyAmountChanged.Subscribe([this](double v) { MoneyAmountChanged(v); });
     if (ClaimButton) Subscriptions() += ClaimButton->OnClick.Subscribe([this] { ClaimButtonClick(); });
 }
@@ -22,19 +28,23 @@ void SuperHoneyPopup::MoneyAmountChanged(double) {
 }
 
 void SuperHoneyPopup::OnOpen() {
-    if (TotalAmount)
-        TotalAmount->SetText(BigNumbers::Get(GameController::Instance()->SuperEggs.Value(), 1000000));
+    GameController* game = m_game.Get();
+    if (!game) return;
+    if (TotalAmount) TotalAmount->SetText(BigNumbers::Get(game->SuperEggs.Value(), 1000000));
     UpdateView();
 }
 
 void SuperHoneyPopup::UpdateView() {
-    double available = GameController::Instance()->SuperEggsAvailable();
+    GameController* game = m_game.Get();
+    if (!game) return;
+    double available = game->SuperEggsAvailable();
     if (ClaimedWithRestart) ClaimedWithRestart->SetText(BigNumbers::Get(available, 1000000));
     if (ClaimButton) ClaimButton->SetInteractable(available >= kMinimumClaim);
 }
 
 void SuperHoneyPopup::ClaimButtonClick() {
-    GameController* game = GameController::Instance();
+    GameController* game = m_game.Get();
+    if (!Ready() || !game) return;
     // Read before the reset, which zeroes the lifetime earnings it comes from.
     game->SuperEggs.SetValue(game->SuperEggs.Value() + game->SuperEggsAvailable());
     sdk::Analytics::Current().DesignEvent("Prestige");

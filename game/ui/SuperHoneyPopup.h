@@ -9,6 +9,8 @@
 
 namespace game {
 
+class GameController;
+
 class SuperHoneyPopup : public engine::Behaviour<SuperHoneyPopup, UIPopup> {
 public:
     engine::Ref<engine::Text> TotalAmount;
@@ -20,10 +22,15 @@ public:
     void Remap(const engine::CloneMap& map) override { map(TotalAmount, ClaimedWithRestart, ClaimButton); }
     void Awake() override;
 
+protected:
+    bool ResolveNeeds() override;
+
 private:
     void ClaimButtonClick();
     void UpdateView();
     void MoneyAmountChanged(double);
+
+    engine::Ref<GameController> m_game;
 };
 
 } // namespace game

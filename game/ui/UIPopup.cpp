@@ -1,6 +1,8 @@
 #include "game/ui/UIPopup.h"
 
+#include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/scene/Context.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
@@ -9,34 +11,49 @@
 #include "game/ui/ScreenFader.h"
 
 #include <memory>
+#include <string>
 
 namespace game {
 
-engine::Ref<UIPopup> UIPopup::m_currentOpen;
-
 namespace {
+struct OpenPopup {
+    engine::Ref<UIPopup> popup;
+};
+engine::Ref<UIPopup>& CurrentlyOpen() { return engine::Context::Current().Get<OpenPopup>().popup; }
+
 constexpr float kSlideStartY = -900.0f;
 constexpr float kSlideDuration = 0.4f;
 constexpr int32_t kClosesBeforeInterstitial = 10;
 } // namespace
 
-UIPopup* UIPopup::CurrentOpen() {
-    return m_currentOpen.Get();
-}
+UIPopup* UIPopup::CurrentOpen() { return CurrentlyOpen().Get(); }
 
-void UIPopup::ResetStatics() {
-    m_currentOpen.Reset();
-}
+void UIPopup::ResetStatics() { engine::Context::Current().Reset<OpenPopup>(); }
 
 ScreenFader* UIPopup::Fader() const {
     engine::Transform* parent = GetTransform().Parent();
     return parent ? parent->GetGameObject().GetComponent<ScreenFader>() : nullptr;
 }
 
+bool UIPopup::Ready() {
+    if (!m_needsResolved) {
+        m_needsResolved = true;
+        m_hasNeeds = ResolveNeeds();
+        if (!m_hasNeeds) SetEnabled(false);
+    }
+    return m_hasNeeds && Enabled();
+}
+
+bool UIPopup::Missing(std::string_view popup, std::string_view what) const {
+    engine::Log::Error(std::string(popup) + ": no " + std::string(what) + " in the scene; the popup is disabled");
+    return false;
+}
+
 void UIPopup::Open() {
+    if (!Ready()) return;
     // Also when this popup is the open one: it is closed (and counted) and opened again.
-    if (UIPopup* open = m_currentOpen.Get()) open->Close();
-    m_currentOpen = this;
+    if (UIPopup* open = CurrentlyOpen().Get()) open->Close();
+    CurrentlyOpen() = this;
     if (ScreenFader* fader = Fader()) fader->Show();
     SlideIn();
     OnOpen();
@@ -65,7 +82,7 @@ void UIPopup::Close() {
     if (ScreenFader* fader = Fader()) fader->Hide();
     OnClose();
     GetGameObject().SetActive(false);
-    m_currentOpen.Reset();
+    CurrentlyOpen().Reset();
     m_popupClosesCount += 1;
     if (m_popupClosesCount > kClosesBeforeInterstitial) {
         // Without a loaded interstitial the count stays above the limit, so the ad follows

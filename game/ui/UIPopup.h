@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace game {
 
@@ -36,12 +37,23 @@ public:
 
     static void ResetStatics();
 
+protected:
+    // Looks up what the popup needs from the scene (once, at its first use); returns false
+    // when something is missing, after logging it with Missing().
+    virtual bool ResolveNeeds() { return true; }
+    // Whether the popup has what it needs; when it has not, it logged once and disabled
+    // itself, and it neither opens nor acts on its buttons.
+    bool Ready();
+    // Logs that the popup found no `what` in the scene; false.
+    bool Missing(std::string_view popup, std::string_view what) const;
+
 private:
     ScreenFader* Fader() const;
     void SlideIn();
 
-    static engine::Ref<UIPopup> m_currentOpen;
     int32_t m_popupClosesCount = 0;
+    bool m_needsResolved = false;
+    bool m_hasNeeds = false;
 };
 
 } // namespace game

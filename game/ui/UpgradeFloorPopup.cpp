@@ -20,6 +20,11 @@ void UpgradeFloorPopup::Remap(const engine::CloneMap& map) {
         CurrentLevelSpeed, NextLevelSpeed, CurrentLevelProduction, NextLevelProduction);
 }
 
+bool UpgradeFloorPopup::ResolveNeeds() {
+    m_game = GameController::Instance();
+    return m_game ? true : Missing("UpgradeFloorPopup", "GameController");
+}
+
 void UpgradeFloorPopup::Awake() {
     if (UpgradeButton) Subscriptions() += UpgradeButton->OnClick.Subscribe([this] { UpgradeClick(); });
 }
@@ -27,8 +32,8 @@ void UpgradeFloorPopup::Awake() {
 void UpgradeFloorPopup::OnOpen() {
     UpdateView();
     UpdateButtonInteractable();
-    m_moneyChanged =
-        GameController::Instance()->MoneyAmountChanged.Subscribe([this](double v) { MoneyAmountChanged(v); });
+    if (GameController* game = m_game.Get())
+        m_moneyChanged = game->MoneyAmountChanged.Subscribe([this](double v) { MoneyAmountChanged(v); });
 }
 
 void UpgradeFloorPopup::OnClose() {
@@ -60,15 +65,16 @@ void UpgradeFloorPopup::UpdateView() {
 
 void UpgradeFloorPopup::UpdateButtonInteractable() {
     Floor* f = CurrentFloor.Get();
-    if (!f || !UpgradeButton) return;
+    GameController* game = m_game.Get();
+    if (!f || !UpgradeButton || !game) return;
     // Strictly less: Floor::Upgrade() does not test the balance itself.
     UpgradeButton->SetInteractable(f->GetLevelUpgradePrice(f->Level) <
-                                   GameController::Instance()->MoneyAmount());
+                                   game->MoneyAmount());
 }
 
 void UpgradeFloorPopup::UpgradeClick() {
     Floor* f = CurrentFloor.Get();
-    if (!f) return;
+    if (!Ready() || !f) return;
     f->Upgrade();
     if (f->IsMaxLevel())
         Close();

@@ -9,6 +9,8 @@
 
 namespace game {
 
+class GameController;
+
 class Floor;
 
 class UpgradeFloorPopup : public engine::Behaviour<UpgradeFloorPopup, UIPopup> {
@@ -32,6 +34,9 @@ public:
     void Remap(const engine::CloneMap& map) override;
     void Awake() override;
 
+protected:
+    bool ResolveNeeds() override;
+
 private:
     void UpdateView();
     void UpdateButtonInteractable();
@@ -40,6 +45,7 @@ private:
 
     // Held from OnOpen() to OnClose().
     engine::Subscription m_moneyChanged;
+    engine::Ref<GameController> m_game;
 };
 
 } // namespace game

@@ -29,6 +29,11 @@ std::string General(double value) {
 }
 } // namespace
 
+bool UpgradePipePopup::ResolveNeeds() {
+    m_game = GameController::Instance();
+    return m_game ? true : Missing("UpgradePipePopup", "GameController");
+}
+
 void UpgradePipePopup::Awake() {
     if (UpgradeButton) Subscriptions() += UpgradeButton->OnClick.Subscribe([this] { UpgradeClick(); });
 }
@@ -36,8 +41,8 @@ void UpgradePipePopup::Awake() {
 void UpgradePipePopup::OnOpen() {
     UpdateView();
     UpdateButtonInteractable();
-    m_moneyChanged =
-        GameController::Instance()->MoneyAmountChanged.Subscribe([this](double v) { MoneyAmountChanged(v); });
+    if (GameController* game = m_game.Get())
+        m_moneyChanged = game->MoneyAmountChanged.Subscribe([this](double v) { MoneyAmountChanged(v); });
 }
 
 void UpgradePipePopup::OnClose() {
@@ -66,15 +71,16 @@ void UpgradePipePopup::UpdateView() {
 
 void UpgradePipePopup::UpdateButtonInteractable() {
     Depot* d = Depot::Instance();
-    if (!d || !UpgradeButton) return;
+    GameController* game = m_game.Get();
+    if (!d || !UpgradeButton || !game) return;
     // A balance equal to the price is enough; Depot::Upgrade() tests it again itself.
     UpgradeButton->SetInteractable(d->GetNextLevelUpgradePrice(d->Level) <=
-                                   GameController::Instance()->MoneyAmount());
+                                   game->MoneyAmount());
 }
 
 void UpgradePipePopup::UpgradeClick() {
     Depot* d = Depot::Instance();
-    if (!d) return;
+    if (!Ready() || !d) return;
     d->Upgrade();
     UpdateView();
 }

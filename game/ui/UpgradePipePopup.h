@@ -10,6 +10,8 @@
 
 namespace game {
 
+class GameController;
+
 class UpgradePipePopup : public engine::Behaviour<UpgradePipePopup, UIPopup> {
 public:
     engine::Ref<engine::Text> Title;
@@ -30,6 +32,9 @@ public:
     }
     void Awake() override;
 
+protected:
+    bool ResolveNeeds() override;
+
 private:
     void UpdateView();
     void UpdateButtonInteractable();
@@ -38,6 +43,7 @@ private:
 
     // Held from OnOpen() to OnClose().
     engine::Subscription m_moneyChanged;
+    engine::Ref<GameController> m_game;
 };
 
 } // namespace game

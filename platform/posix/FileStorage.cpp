@@ -41,9 +41,9 @@ private:
     int m_fd;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(const FileStorage::SystemCalls& calls, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = calls.write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -53,15 +53,22 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool SyncFolder(const std::filesystem::path& folder) {
+bool SyncFolder(const FileStorage::SystemCalls& calls, const std::filesystem::path& folder) {
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0) return false;
-    return ::fsync(dir.Get()) == 0;
+    return calls.fsync(dir.Get()) == 0;
 }
 
 } // namespace
 
-FileStorage::FileStorage(std::filesystem::path file) : m_file(std::move(file)) {
+FileStorage::SystemCalls FileStorage::SystemCalls::Posix() {
+    return {[](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+            [](int fd) { return ::fsync(fd); },
+            [](const char* from, const char* to) { return ::rename(from, to); }};
+}
+
+FileStorage::FileStorage(std::filesystem::path file, SystemCalls calls)
+    : m_file(std::move(file)), m_calls(std::move(calls)) {
     m_backup = m_file;
     m_backup += ".bak";
     m_temporary = m_file;
@@ -69,7 +76,8 @@ FileStorage::FileStorage(std::filesystem::path file) : m_file(std::move(file)) {
 }
 
 std::optional<std::string> FileStorage::ReadFile(const std::filesystem::path& path) const {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a FIFO or a device in the file's place must not hang the start-up.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
         if (errno != ENOENT) Warn("opening", path, errno);
         return std::nullopt; // no copy there
@@ -104,26 +112,25 @@ std::optional<std::string> FileStorage::ReadFile(const std::filesystem::path& pa
 }
 
 bool FileStorage::Write(std::string_view bytes) {
+    // The reason is kept for the player; the store logs it once per failing streak.
+    const auto fail = [this](int error) {
+        m_lastError = std::strerror(error);
+        return false;
+    };
     const std::filesystem::path folder = m_file.has_parent_path() ? m_file.parent_path() : ".";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) {
-        Warn("creating folder", folder, error.value());
-        return false;
-    }
+    if (error) return fail(error.value());
 
     // 1. The new copy goes to a side file and reaches the disk before anything is renamed.
     //    A crash here leaves a stale side file that the next write truncates.
     {
-        Descriptor fd(::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (fd.Get() < 0) {
-            Warn("creating", m_temporary, errno);
-            return false;
-        }
-        if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
-            Warn("writing", m_temporary, errno);
+        Descriptor fd(::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0600));
+        if (fd.Get() < 0) return fail(errno);
+        if (!WriteAll(m_calls, fd.Get(), bytes) || m_calls.fsync(fd.Get()) != 0 || !fd.Close()) {
+            const int why = errno;
             ::unlink(m_temporary.c_str());
-            return false;
+            return fail(why);
         }
     }
     // The current copy must be a file: a folder in its place would be moved to the backup's name.
@@ -131,26 +138,25 @@ bool FileStorage::Write(std::string_view bytes) {
     if (::stat(m_file.c_str(), &current) == 0 && !S_ISREG(current.st_mode)) {
         engine::Log::Warning("Preferences file: " + m_file.string() + " is not a saved copy; not replaced");
         ::unlink(m_temporary.c_str());
+        m_lastError = m_file.filename().string() + " is not a file";
         return false;
     }
     // 2. The current copy becomes the backup, replacing the older backup in one step.
     //    A crash after this leaves only the backup, which Load falls back to.
-    if (::rename(m_file.c_str(), m_backup.c_str()) != 0 && errno != ENOENT) {
-        Warn("keeping the backup", m_backup, errno);
+    if (m_calls.rename(m_file.c_str(), m_backup.c_str()) != 0 && errno != ENOENT) {
+        const int why = errno;
         ::unlink(m_temporary.c_str());
-        return false;
+        return fail(why);
     }
     // 3. The new copy takes the current copy's name.
-    if (::rename(m_temporary.c_str(), m_file.c_str()) != 0) {
-        Warn("replacing", m_file, errno);
+    if (m_calls.rename(m_temporary.c_str(), m_file.c_str()) != 0) {
+        const int why = errno;
         ::unlink(m_temporary.c_str());
-        return false;
+        return fail(why);
     }
     // 4. The renames reach the disk, so a power loss cannot undo them out of order later.
-    if (!SyncFolder(folder)) {
-        Warn("syncing folder", folder, errno);
-        return false;
-    }
+    if (!SyncFolder(m_calls, folder)) return fail(errno);
+    m_lastError.clear();
     return true;
 }
 

@@ -5,13 +5,24 @@
 #include "engine/store/Storage.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
 
 namespace platform {
 
 class FileStorage : public engine::Storage {
 public:
+    // The system calls a write goes through; tests replace them to make a disk fail.
+    struct SystemCalls {
+        std::function<ssize_t(int fd, const void* data, size_t size)> write;
+        std::function<int(int fd)> fsync;
+        std::function<int(const char* from, const char* to)> rename;
+        static SystemCalls Posix();
+    };
+
     // The parent folder is created at the first write when it is missing.
-    explicit FileStorage(std::filesystem::path file);
+    explicit FileStorage(std::filesystem::path file, SystemCalls calls = SystemCalls::Posix());
 
     std::optional<std::string> ReadPrimary() override { return ReadFile(m_file); }
     std::optional<std::string> ReadBackup() override { return ReadFile(m_backup); }
@@ -19,6 +30,7 @@ public:
     // renames the new copy to "<file>" and syncs the folder. At every instant either
     // "<file>" or "<file>.bak" holds a complete copy, the old one or the new one.
     bool Write(std::string_view bytes) override;
+    std::string LastError() const override { return m_lastError; }
 
     const std::filesystem::path& File() const { return m_file; }
 
@@ -28,6 +40,8 @@ private:
     std::filesystem::path m_file;
     std::filesystem::path m_backup;
     std::filesystem::path m_temporary;
+    SystemCalls m_calls;
+    std::string m_lastError;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/sdl/UserDataFolder.h"
 
+#include "engine/app/DataFile.h"
 #include "engine/log/Log.h"
 
 #include <cctype>
@@ -46,9 +47,12 @@ std::filesystem::path UserDataFolder() {
 std::string LoadOrCreateDeviceId(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / "device-id";
     {
-        std::ifstream in(file);
-        std::string id;
-        if (in && std::getline(in, id) && IsValidId(id)) return id;
+        // A FIFO or a huge file in the id's place is not read: a new id replaces it.
+        std::string why;
+        if (const std::optional<std::string> bytes = engine::ReadDataFile(file, 4096, why)) {
+            const std::string id = bytes->substr(0, bytes->find('\n'));
+            if (IsValidId(id)) return id;
+        }
     }
     std::string id = NewId();
     std::error_code ec;

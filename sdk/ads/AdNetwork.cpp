@@ -1,28 +1,33 @@
-// The process-wide choice of ad network.
+// The ad network of each session.
 #include "sdk/ads/AdNetwork.h"
 
+#include "engine/scene/Context.h"
 #include "sdk/ads/HouseAdNetwork.h"
-
-#include <mutex>
 
 namespace sdk {
 
 namespace {
 
-std::mutex g_currentMutex;
-std::shared_ptr<AdNetwork> g_current;
+struct InstalledNetwork {
+    std::shared_ptr<AdNetwork> network;
+};
 
 } // namespace
 
 std::shared_ptr<AdNetwork> AdNetwork::Current() {
-    std::lock_guard lock(g_currentMutex);
-    if (!g_current) g_current = std::make_shared<HouseAdNetwork>();
-    return g_current;
+    // The session's own network, else the one installed before any session, else a
+    // house network made for the session on first use.
+    engine::Context& context = engine::Context::Current();
+    if (const InstalledNetwork* own = context.Find<InstalledNetwork>(); own && own->network) return own->network;
+    if (const InstalledNetwork* host = engine::Context::Default().Find<InstalledNetwork>(); host && host->network)
+        return host->network;
+    auto& made = context.Get<InstalledNetwork>().network;
+    made = std::make_shared<HouseAdNetwork>();
+    return made;
 }
 
 void AdNetwork::SetCurrent(std::shared_ptr<AdNetwork> network) {
-    std::lock_guard lock(g_currentMutex);
-    g_current = std::move(network);
+    engine::Context::Current().Get<InstalledNetwork>().network = std::move(network);
 }
 
 } // namespace sdk

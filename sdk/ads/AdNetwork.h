@@ -29,11 +29,13 @@ public:
     // The one rewarded video of the process; lives as long as the network.
     virtual RewardedVideo& RewardBasedVideo() = 0;
 
-    // The network the game uses. Until one is installed this is a house network
-    // running on the steady clock with no presenter.
+    // The network of the current session (engine::Context), else the one installed
+    // before any session. Until one is installed this is a house network running on
+    // the steady clock with no presenter.
     static std::shared_ptr<AdNetwork> Current();
-    // Installs the network the game uses (none restores the default on next use).
-    // Install before the game starts using ads.
+    // Installs the network of the current session (of the default context when no
+    // session exists; none restores the default on next use). Install before the
+    // game starts using ads.
     static void SetCurrent(std::shared_ptr<AdNetwork> network);
 };
 

@@ -1,5 +1,7 @@
 #include "sdk/analytics/Analytics.h"
 
+#include "engine/scene/Context.h"
+
 #include <cstdint>
 
 namespace sdk {
@@ -18,23 +20,31 @@ NullAnalytics& Dropping() {
     return sink;
 }
 
-std::unique_ptr<Analytics>& Installed() {
-    static std::unique_ptr<Analytics> installed;
-    return installed;
+struct InstalledAnalytics {
+    std::shared_ptr<Analytics> service;
+};
+
+Analytics* InstalledIn(const engine::Context& context) {
+    const InstalledAnalytics* installed = context.Find<InstalledAnalytics>();
+    return installed ? installed->service.get() : nullptr;
 }
 
 } // namespace
 
 Analytics& Analytics::Current() {
-    auto& installed = Installed();
-    if (installed) return *installed;
+    // The session's own service, else the one the host installed before any session.
+    if (Analytics* a = InstalledIn(engine::Context::Current())) return *a;
+    if (Analytics* a = InstalledIn(engine::Context::Default())) return *a;
     return Dropping();
 }
 
-void Analytics::Install(std::unique_ptr<Analytics> analytics) {
+void Analytics::Install(std::unique_ptr<Analytics> analytics) { InstallShared(std::move(analytics)); }
+
+void Analytics::InstallShared(std::shared_ptr<Analytics> analytics) {
+    auto& installed = engine::Context::Current().Get<InstalledAnalytics>().service;
     // Swap first so the old service is destroyed after the new one is reachable.
-    auto old = std::move(Installed());
-    Installed() = std::move(analytics);
+    auto old = std::move(installed);
+    installed = std::move(analytics);
     old.reset();
 }
 

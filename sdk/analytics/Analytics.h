@@ -16,11 +16,15 @@ public:
     virtual void DesignEvent(std::string_view id) = 0;
     virtual void DesignEvent(std::string_view id, float value) = 0;
 
-    // The service installed for the process; a sink that drops every event until
-    // one is installed. Main thread only. Do not keep the reference across Install().
+    // The service installed for the current session (engine::Context), else the one
+    // installed before any session; a sink that drops every event until one is
+    // installed. Main thread only. Do not keep the reference across Install().
     static Analytics& Current();
-    // Replaces (and destroys) the installed service; nullptr restores the dropping sink.
+    // Replaces (and destroys) the current session's service (the default context's
+    // when no session exists); nullptr restores the fallback.
     static void Install(std::unique_ptr<Analytics> analytics);
+    // The same, for a service that its installer keeps too.
+    static void InstallShared(std::shared_ptr<Analytics> analytics);
 
     // An identifier a service may send: 1 to MaxIdBytes bytes of valid UTF-8 with no
     // control character (C0, DEL or C1).

@@ -1,11 +1,13 @@
 #include "sdk/analytics/FileAnalytics.h"
 
+#include "engine/app/DataFile.h"
 #include "engine/log/JsonLine.h"
 #include "engine/log/Log.h"
 #include "engine/text/NumberChars.h"
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace sdk {
@@ -58,6 +60,12 @@ bool FileAnalytics::EnsureOpen() {
     m_openTried = true;
     std::error_code error;
     if (m_path.has_parent_path()) std::filesystem::create_directories(m_path.parent_path(), error);
+    // Opening a FIFO for writing would wait for a reader for good: only a file is appended to.
+    if (engine::InspectDataFile(m_path, std::numeric_limits<std::uintmax_t>::max()) == engine::DataFileKind::NotAFile) {
+        m_broken = true;
+        engine::Log::Warning("FileAnalytics: \"" + m_path.string() + "\" is not a regular file; events are dropped");
+        return false;
+    }
     m_out.open(m_path, std::ios::out | std::ios::app | std::ios::binary);
     if (!m_out.is_open()) {
         m_broken = true;

@@ -1,10 +1,12 @@
 #include "sdk/backend/EmbeddedBackend.h"
 
+#include "engine/app/DataFile.h"
 #include "engine/log/Log.h"
 #include "engine/loop/MainThreadQueue.h"
 
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 namespace sdk {
@@ -88,6 +90,9 @@ std::string AccountLine(std::string_view kind, std::string_view titleId, std::st
 }
 
 // A stored line back in the form AccountLine writes, or nothing when it is damaged.
+// Thousands of accounts are a few hundred kilobytes; a file far larger is not ours.
+constexpr std::uintmax_t kMaxAccountsBytes = 16 * 1024 * 1024;
+
 std::optional<std::string> ParseAccountLine(std::string_view line) {
     const auto first = line.find('\t');
     if (first == std::string_view::npos) return std::nullopt;
@@ -185,13 +190,19 @@ void EmbeddedBackend::LoadAccounts() {
         return;
     }
     const auto path = AccountsFile();
-    if (!std::filesystem::exists(path, error)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::Log::Warning("EmbeddedBackend: cannot read \"" + path.string() + "\"");
+    std::string why;
+    const std::optional<std::string> bytes = engine::ReadDataFile(path, kMaxAccountsBytes, why);
+    if (!bytes) {
+        if (!why.empty()) {
+            // Not ours to read or to append to: accounts last only for this run.
+            m_storageFailed = true;
+            engine::Log::Warning("EmbeddedBackend: \"" + path.string() + "\" is " + why +
+                                 "; new accounts last only for this run");
+        }
         return;
     }
     int damaged = 0;
+    std::istringstream in(*bytes);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -2,9 +2,9 @@
 // goes to the first object up the parent chain that handles it; a press that moves
 // past the drag threshold becomes a drag and is then no click.
 #include "SceneFixture.h"
+
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
-
 #include "engine/input/PointerEventData.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"

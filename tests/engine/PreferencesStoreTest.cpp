@@ -52,6 +52,7 @@ public:
     std::optional<std::string> ReadPrimary() override { return m_disk.ReadPrimary(); }
     std::optional<std::string> ReadBackup() override { return m_disk.ReadBackup(); }
     bool Write(std::string_view bytes) override { return m_disk.Write(bytes); }
+    std::string LastError() const override { return m_disk.LastError(); }
 
 private:
     MemoryStorage& m_disk;
@@ -163,10 +164,7 @@ TEST_F(PreferencesStoreTest, EveryKeyAndValueSurvivesARestartExactly) {
         {"negative subnormal", -std::numeric_limits<double>::denorm_min()},
         {"max", std::numeric_limits<double>::max()},
         {"lowest", std::numeric_limits<double>::lowest()},
-        {"inf", std::numeric_limits<double>::infinity()},
-        {"-inf", -std::numeric_limits<double>::infinity()},
         {"third", 1.0 / 3.0},
-        {"nan", std::numeric_limits<double>::quiet_NaN()},
     };
     {
         auto store = Open();
@@ -562,3 +560,134 @@ TEST(MessageAuthenticator, VerifyAcceptsOnlyTheExactTag) {
 }
 
 } // namespace
+
+// --- values the store refuses ---------------------------------------------------------
+
+namespace {
+// A rule as a game would set it: "level" is 1 to 300, "money" is not negative.
+bool SmallRule(std::string_view key, const PreferenceValue& value) {
+    if (key == "level") {
+        const auto* i = std::get_if<std::int32_t>(&value);
+        return i && *i >= 1 && *i <= 300;
+    }
+    if (key == "money") {
+        const auto* d = std::get_if<double>(&value);
+        return d && *d >= 0;
+    }
+    return true;
+}
+} // namespace
+
+TEST_F(PreferencesStoreTest, RefusedValuesAreNotWrittenAndEachKeyIsWarnedAboutOnce) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* key;
+        PreferenceValue refused;
+    };
+    const Case cases[] = {
+        {"any", nan}, {"any", inf}, {"any", -inf}, {"money", -0.01}, {"money", nan},
+        {"level", std::int32_t{0}}, {"level", std::int32_t{301}}, {"level", 5.0}, // another type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto store = Open();
+        store->SetRule(SmallRule);
+        store->SetInt("level", 7);
+        store->SetDouble("money", 3);
+        store->SetDouble("any", 1);
+        ASSERT_TRUE(store->Flush());
+        LogCapture log;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (const auto* i = std::get_if<std::int32_t>(&c.refused))
+                store->SetInt(c.key, *i);
+            else
+                store->SetDouble(c.key, std::get<double>(c.refused));
+        }
+        EXPECT_FALSE(store->IsDirty()) << "nothing changed";
+        EXPECT_EQ(store->GetInt("level", 0), 7);
+        EXPECT_EQ(store->GetDouble("money", 0), 3);
+        EXPECT_EQ(store->GetDouble("any", 0), 1);
+        EXPECT_EQ(Warnings(log), 1);
+        EXPECT_EQ(log.Count("\"" + std::string(c.key) + "\""), 1);
+    }
+}
+
+TEST_F(PreferencesStoreTest, ACopyHoldingRefusedValuesCountsAsDamaged) {
+    const std::string soundBackup = Seal("EggTowerPreferences 1\ni 5 level 40\nd 5 money 4059000000000000\n");
+    const std::string refusedBackup = Seal("EggTowerPreferences 1\ni 5 level 999\n");
+    // money = -100, level = 50: signed, so only the values give it away.
+    const std::string edited = Seal("EggTowerPreferences 1\ni 5 level 50\nd 5 money c059000000000000\n");
+    const std::string nanEdited = Seal("EggTowerPreferences 1\ni 5 level 50\nd 5 money 7ff8000000000000\n");
+    struct Case {
+        const char* name;
+        std::string primary;
+        std::optional<std::string> backup;
+        LoadResult result;
+        std::int32_t level;
+        double money; // -1: absent
+    };
+    const Case cases[] = {
+        {"sound backup", edited, soundBackup, LoadResult::Backup, 40, 100},
+        {"NaN, sound backup", nanEdited, soundBackup, LoadResult::Backup, 40, 100},
+        {"no backup", edited, std::nullopt, LoadResult::Repaired, 50, -1},
+        {"damaged backup", edited, soundBackup.substr(0, 30), LoadResult::Repaired, 50, -1},
+        {"refused backup", edited, refusedBackup, LoadResult::Repaired, 50, -1},
+        {"damaged primary, refused backup", "garbage", refusedBackup, LoadResult::Repaired, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_disk.SetPrimary(c.primary);
+        m_disk.SetBackup(c.backup);
+        LogCapture log;
+        auto store = Open();
+        EXPECT_EQ(store->SetRule(SmallRule), LoadResult::Primary); // nothing loaded yet
+        EXPECT_EQ(store->Load(), c.result);
+        EXPECT_EQ(store->GetInt("level", -1), c.level);
+        EXPECT_EQ(store->GetDouble("money", -1), c.money);
+        EXPECT_TRUE(store->IsDirty()) << "the next flush replaces the damaged copy";
+        EXPECT_EQ(log.Count("cannot reach"), 1);
+    }
+}
+
+TEST_F(PreferencesStoreTest, ARuleSetAfterLoadingAppliesToWhatWasLoaded) {
+    m_disk.SetPrimary(Seal("EggTowerPreferences 1\ni 5 level 50\nd 5 money c059000000000000\n"));
+    m_disk.SetBackup(Seal("EggTowerPreferences 1\ni 5 level 40\nd 5 money 4059000000000000\n"));
+    auto store = Open();
+    ASSERT_EQ(store->Load(), LoadResult::Primary);
+    LogCapture log;
+    EXPECT_EQ(store->SetRule(SmallRule), LoadResult::Backup);
+    EXPECT_EQ(store->GetInt("level", -1), 40);
+    EXPECT_EQ(log.Count("\"money\""), 1);
+}
+
+TEST_F(PreferencesStoreTest, AFailedSaveWaitsForTheNextChangeAndTellsItsReasonOnce) {
+    auto store = Open();
+    store->SetDouble("money", 1);
+    ASSERT_TRUE(store->Flush());
+    m_disk.SetWritesFail(true, "Read-only file system");
+    LogCapture log;
+    store->SetDouble("money", 2);
+    for (int frame = 0; frame < 600; ++frame) // ten seconds of frames, each flushing when due
+        if (store->FlushDue()) store->Flush();
+    EXPECT_EQ(m_disk.AttemptCount(), 2) << "one attempt, not one a frame";
+    EXPECT_TRUE(store->SavingFails());
+    EXPECT_EQ(store->SaveError(), "Read-only file system");
+    EXPECT_EQ(log.Count("progress cannot be saved: Read-only file system"), 1);
+    // The next save point tries again, quietly while the reason stays the same.
+    store->SetDouble("money", 3);
+    for (int frame = 0; frame < 600; ++frame)
+        if (store->FlushDue()) store->Flush();
+    EXPECT_EQ(m_disk.AttemptCount(), 3);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    // Unchanged values are no save point.
+    store->SetDouble("money", 3);
+    EXPECT_FALSE(store->FlushDue());
+    m_disk.SetWritesFail(false);
+    store->SetDouble("money", 4);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(store->SavingFails());
+    EXPECT_EQ(store->SaveError(), "");
+    EXPECT_EQ(log.Count("saving works again"), 1);
+    EXPECT_EQ(Open()->Load(), LoadResult::Primary);
+}

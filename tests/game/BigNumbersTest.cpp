@@ -4,6 +4,7 @@
 #include "game/core/BigNumberFormat.h"
 #include "engine/text/NumberChars.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -60,10 +61,21 @@ double Parse(const std::string& text) {
 // text, then decimal rounding of that text to two places. The real one must agree on every input.
 std::string ReferenceGet(double value, double minValue) {
     if (value < minValue) return "unused";
+    const double original = value;
     int i = 0;
     while (value >= 1000 && i < 61) {
         value /= 1000;
         ++i;
+    }
+    if (value >= 1000) { // past the last suffix: printf's "%.2e" without the plus and the trailing zeros
+        char printed[32];
+        std::snprintf(printed, sizeof printed, "%.2e", original);
+        std::string text = printed;
+        const std::size_t e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+        return mantissa + "e" + text.substr(e + 2);
     }
     if (value == 0) return std::string("0") + kSuffixes[i];
     const bool negative = value < 0;
@@ -245,10 +257,28 @@ TEST_F(BigNumbersTest, ValuesOutsideTheTableReturnAShortDefinedText) {
         {inf, inf, "Inf"},
         {-inf, -inf, "-Inf"},
         {5, nan, "5"}, // no value is below NaN
-        {1e186, 0, "1000Sg"},
-        {1e300, 0, ("1" + std::string(117, '0') + "Sg").c_str()},
-        {std::numeric_limits<double>::max(), 0, ("179769313486232" + std::string(111, '0') + "Sg").c_str()},
+        {1e186, 0, "1e186"}, // the double nearest 10^186 divides to just over 1000
     });
+}
+
+// Past the last suffix a figure would run to hundreds of digits: it turns scientific, with at most
+// two decimals, never wider than the widest suffixed figure.
+TEST_F(BigNumbersTest, ValuesPastTheLastSuffixAreWrittenScientifically) {
+    const double max = std::numeric_limits<double>::max();
+    ExpectAll({
+        {1.0001e186, 0, "1e186"},
+        {1.234e190, 1000000, "1.23e190"},
+        {1.5e200, 0, "1.5e200"},
+        {1e300, 0, "1e300"},
+        {max, 0, "1.8e308"},
+        {-max, 1000000, "-1.8e308"},
+        {-1.236e250, 0, "-1.24e250"},
+        {-1e300, -1e308, "-1e300"}, // at or above minValue too
+    });
+    engine::CurrentLocale().decimalSeparator = ',';
+    EXPECT_EQ(BigNumbers::Get(1.234e190, 0), "1,23e190");
+    for (double v : {1e186, 5.55e222, 9.99e307, max, -max, -1e186})
+        EXPECT_LE(BigNumbers::Get(v, 1000000).size(), std::string("-999.99QaDc").size() - 1) << v;
 }
 
 TEST_F(BigNumbersTest, DecimalSeparatorFollowsTheLocaleButGroupsStayInvariant) {

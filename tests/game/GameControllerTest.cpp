@@ -3,10 +3,10 @@
 // the clock, offline income at start, what pausing and quitting write, the prestige
 // reset, the first start on an empty store and the development keys.
 #include "engine/input/Input.h"
-#include "game/core/GameController.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/core/GameController.h"
 #include "game/core/GameStatics.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/TimeController.h"

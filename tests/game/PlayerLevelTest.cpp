@@ -10,7 +10,10 @@ using prodtest::World;
 
 class PlayerLevelTest : public ::testing::Test {
 protected:
-    PlayerLevelTest() { player = &world.AddPlayerLevel(); }
+    PlayerLevelTest() {
+        world.AddDepot(); // eggs are sold at its price
+        player = &world.AddPlayerLevel();
+    }
 
     bool Due() const {
         return player->LevelupButton->Interactable() && player->LevelUpRays->GetGameObject().ActiveSelf();

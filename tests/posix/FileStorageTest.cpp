@@ -151,7 +151,7 @@ TEST_F(FileStorageTest, ProblemsGiveAWarningAndNoCopyNeverAThrow) {
         EXPECT_FALSE(storage.ReadPrimary());
         EXPECT_EQ(Warnings(log), 1);
         EXPECT_FALSE(storage.Write("bytes"));
-        EXPECT_GE(Warnings(log), 2);
+        EXPECT_EQ(storage.LastError(), "preferences.dat is not a file");
         fs::remove_all(m_file);
     }
     // A regular file where the parent folder should be: the folder cannot be created.
@@ -160,7 +160,9 @@ TEST_F(FileStorageTest, ProblemsGiveAWarningAndNoCopyNeverAThrow) {
         LogCapture log;
         FileStorage storage(m_dir / "blocker" / "preferences.dat");
         EXPECT_FALSE(storage.Write("bytes"));
-        EXPECT_EQ(Warnings(log), 1);
+        // The reason is kept for the store, which tells it once per failing streak.
+        EXPECT_EQ(storage.LastError(), "Not a directory");
+        EXPECT_EQ(Warnings(log), 0);
     }
 }
 

@@ -240,7 +240,8 @@ TEST_F(FileAnalyticsTest, WriteFailureWarnsOnceAndDropsLaterEvents) {
         analytics.DesignEvent("Prestige");
     });
     EXPECT_EQ(Warnings(), 1);
-    EXPECT_TRUE(m_log.Contains("cannot write"));
+    // A device is not appended to at all (a FIFO would block the open): refused up front.
+    EXPECT_TRUE(m_log.Contains("is not a regular file"));
 }
 
 TEST_F(FileAnalyticsTest, DefaultClockIsTheSystemClockInUnixSeconds) {
