@@ -23,6 +23,7 @@
 #include "game/ui/LabelStacker.h"
 #include "game/ui/LevelProgressText.h"
 #include "game/ui/MusicPlayer.h"
+#include "game/ui/NewFloorLock.h"
 #include "game/ui/PlayStatistics.h"
 #include "game/ui/PopupDismiss.h"
 #include "game/ui/PrestigeProgress.h"
@@ -278,6 +279,16 @@ void BuildRewardFeedback(Scene& s, Transform& canvas, Transform& safe, Transform
     }
 }
 
+// The locked new-floor slot says which level unlocks it and what it will cost.
+void BuildNewFloorLock(Scene& s, FloorManager& floors) {
+    Transform* slot = floors.EmptyFloor.Get();
+    if (!slot) return;
+    const Color ink = Color::Hex(0x33691e);
+    auto& lock = slot->GetGameObject().AddComponent<NewFloorLock>();
+    lock.Needs = &Label(Object(s, "NewFloorNeeds", slot, {6, 0.5f, 1.2f}), 1.0f, ink, Color(0, 0, 0, 0));
+    lock.Price = &Label(Object(s, "NewFloorLockedPrice", slot, {6, 0.5f, -0.4f}), 1.3f, ink, Color(0, 0, 0, 0));
+}
+
 } // namespace
 
 void BuildComforts(Scene& s, GameSceneObjects& out) {
@@ -304,11 +315,13 @@ void BuildComforts(Scene& s, GameSceneObjects& out) {
     BuildRewardFeedback(s, out.canvas->GetTransform(), *safe, *popups, *managers);
     BuildFirstTimeHint(s, out.canvas->GetTransform(), *managers, out.ground.Get());
     if (Depot* depot = out.depot.Get()) BuildDepotClarity(s, *depot, *popups);
-    if (FloorManager* fm = out.floorManager.Get())
+    if (FloorManager* fm = out.floorManager.Get()) {
+        BuildNewFloorLock(s, *fm);
         if (Floor* floor = fm->FloorTemplate.Get()) {
             BuildFloorRateHint(s, *floor);
             floor->GetGameObject().AddComponent<LabelStacker>();
         }
+    }
     if (Transform* world = out.ground ? out.ground->GetTransform().Parent() : nullptr)
         if (Transform* sales = world->Find("IncomeView")) sales->GetGameObject().AddComponent<LabelStacker>();
 }

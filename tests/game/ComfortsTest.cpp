@@ -17,6 +17,7 @@
 #include "game/core/SaveKeys.h"
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
+#include "game/selling/PlayerLevel.h"
 #include "game/scene/GameSession.h"
 #include "game/ui/AwayTimeText.h"
 #include "game/ui/DepotBottleneck.h"
@@ -27,6 +28,7 @@
 #include "game/ui/FirstTimeHint.h"
 #include "game/ui/FloorRateHint.h"
 #include "game/ui/LevelProgressText.h"
+#include "game/ui/NewFloorLock.h"
 #include "game/ui/PlayStatistics.h"
 #include "game/ui/SpriteButton.h"
 #include "game/ui/UIPopup.h"
@@ -360,6 +362,23 @@ TEST(FirstTimeHint, PointsAtTheGroundThenAtTheUpgradeAndEndsForGoodWithTheFirstP
     EXPECT_TRUE(g.Store().GetBool(game::keys::HintDone, false));
     g.Restart();
     EXPECT_EQ(g.session->GetScene().Find("HintHand"), nullptr) << "hidden from the start";
+}
+
+TEST(Texts, TheLockedNewFloorSlotSaysWhichLevelUnlocksItAndItsPrice) {
+    Game g;
+    g.Store().SetInt(game::keys::FloorsAmount, 2);
+    g.Store().SetInt(game::keys::PlayerLevel, 8);
+    g.Start();
+    g.ads->Rewarded().FinishLoad(); // the free-floor offer shows the slot two levels early
+    g.Advance(0.5f);
+    auto* lock = g.session->GetScene().FindObjectOfType<game::NewFloorLock>();
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->Needs->Text(), "Level 10 unlocks this floor");
+    EXPECT_EQ(lock->Price->Text().rfind("$", 0), 0u);
+    g.session->Objects().playerLevel->DoLevelup();
+    g.session->Objects().playerLevel->DoLevelup();
+    g.Advance(0.1f);
+    EXPECT_EQ(lock->Needs->Text(), "") << "the buy button takes over at level 10";
 }
 
 TEST(Texts, ASlowFloorShowsItsIncomeBesideTheEmptyLabel) {
