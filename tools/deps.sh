@@ -4,7 +4,9 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config git libgtest-dev libgmock-dev libbenchmark-dev
           libsodium-dev libpng-dev nlohmann-json3-dev libfmt-dev libfast-float-dev libcli11-dev libsdl2-dev
-          libsdl2-ttf-dev fonts-dejavu-core xvfb xauth)
+          libsdl2-ttf-dev fonts-dejavu-core xvfb xauth
+          libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql wrk
+          emscripten nodejs npm chromium brotli)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

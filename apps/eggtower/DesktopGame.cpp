@@ -10,7 +10,11 @@
 #include "sdk/ads/HouseAdNetwork.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/analytics/FileAnalytics.h"
+#include "engine/log/Log.h"
 #include "sdk/backend/EmbeddedBackend.h"
+#include "sdk/backend/HttpBackendClient.h"
+
+#include <fstream>
 
 namespace eggtower {
 
@@ -31,6 +35,15 @@ void DesktopGame::AddOptions(CLI::App& cli, platform::SdlApp::Options& o) {
     cli.add_flag_callback("--no-vsync", [&o] { o.window.vsync = false; }, "do not wait for the display's refresh");
     cli.add_flag_callback("--no-audio", [&o] { o.audio = false; }, "play no sound");
     cli.add_flag("--stats", o.stats, "print start-up and per-frame timings at exit");
+    cli.add_option("--server", o.server,
+                   "play against eggtower-server at URL (remembered); 'embedded' goes back to the built-in backend")
+        ->check(CLI::Validator(
+            [](std::string& url) {
+                return url == "embedded" || url.starts_with("http://") || url.starts_with("https://")
+                           ? std::string()
+                           : "needs an http:// or https:// address or 'embedded', not " + url;
+            },
+            "URL"));
 }
 
 std::filesystem::path DesktopGame::StoreFile(const std::filesystem::path& dataFolder) {
@@ -43,6 +56,28 @@ std::unique_ptr<engine::PreferencesStore> DesktopGame::OpenStore(const std::file
         std::make_shared<platform::SodiumAuthenticator>(game::Settings::Get().storeKey));
 }
 
+std::string DesktopGame::ChooseServer(const std::filesystem::path& dataFolder, const std::string& option) {
+    const auto file = dataFolder / "server-url";
+    std::error_code ignored;
+    if (option == "embedded") {
+        std::filesystem::remove(file, ignored);
+        return {};
+    }
+    if (!option.empty()) {
+        if (!option.starts_with("http://") && !option.starts_with("https://")) {
+            engine::Log::Warning("--server needs an http:// or https:// address; using the embedded backend");
+            return {};
+        }
+        std::filesystem::create_directories(dataFolder, ignored);
+        std::ofstream(file) << option << '\n';
+        return option;
+    }
+    std::string remembered;
+    std::ifstream in(file);
+    std::getline(in, remembered);
+    return remembered.starts_with("http://") || remembered.starts_with("https://") ? remembered : std::string();
+}
+
 DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
                          std::unique_ptr<engine::PreferencesStore> store)
     : m_app(app), m_engine(engine), m_store(std::move(store)) {
@@ -51,7 +86,15 @@ DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
     m_store->Load();
     engine.SetStore(m_store.get());
     sdk::Analytics::Install(std::make_unique<sdk::FileAnalytics>(folder / "analytics.jsonl"));
-    m_backend = std::make_unique<sdk::EmbeddedBackend>(engine.Queue(), folder / "backend");
+    if (const std::string server = ChooseServer(folder, app.GetOptions().server); !server.empty()) {
+        sdk::HttpBackendOptions options;
+        options.baseUrl = server;
+        options.titleId = game::Settings::Get().backendTitleId;
+        m_backend = std::make_unique<sdk::HttpBackendClient>(engine.Queue(), options);
+        engine::Log::Info(engine::Format("Backend: eggtower-server at {0}", server));
+    } else {
+        m_backend = std::make_unique<sdk::EmbeddedBackend>(engine.Queue(), folder / "backend");
+    }
 
     // Quick fills and short videos: a desktop player should not wait long for a house ad.
     sdk::HouseAdOptions ads;

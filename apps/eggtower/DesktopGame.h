@@ -17,7 +17,7 @@ namespace game {
 class GameSession;
 }
 namespace sdk {
-class EmbeddedBackend;
+class BackendClient;
 class HouseAdNetwork;
 } // namespace sdk
 
@@ -31,6 +31,11 @@ public:
     static std::filesystem::path StoreFile(const std::filesystem::path& dataFolder);
     // A store over that file, keyed as the game keys it (not yet loaded).
     static std::unique_ptr<engine::PreferencesStore> OpenStore(const std::filesystem::path& dataFolder);
+
+    // The server the game plays against: `option` (a URL, remembered in the data folder,
+    // or "embedded", which forgets it), else the remembered one; empty for the
+    // embedded backend.
+    static std::string ChooseServer(const std::filesystem::path& dataFolder, const std::string& option);
 
     // Call after app.Open(engine) succeeded: loads the store (the one in the data folder
     // unless one is given) and builds the scene.
@@ -50,7 +55,7 @@ private:
     platform::SdlApp& m_app;
     engine::Engine& m_engine;
     std::unique_ptr<engine::PreferencesStore> m_store;
-    std::unique_ptr<sdk::EmbeddedBackend> m_backend;
+    std::unique_ptr<sdk::BackendClient> m_backend;
     std::shared_ptr<sdk::HouseAdNetwork> m_ads;
     std::unique_ptr<game::GameSession> m_session;
 };

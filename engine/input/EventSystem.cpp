@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRenderer.h"
 
 #include <algorithm>
@@ -64,6 +65,31 @@ void EventSystem::Send(GameObject* target, uint32_t step, PointerEventData& data
     }
 }
 
+Vec2 EventSystem::ScreenPlace(GameObject& object) {
+    if (auto* rt = object.GetComponent<RectTransform>()) {
+        const float s = rt->CanvasScale();
+        const Vec2 c = rt->CanvasRect().Center();
+        return {c.x * s, c.y * s};
+    }
+    if (Camera* cam = Camera::Main()) return cam->WorldToScreenPoint(object.GetTransform().Position());
+    return {0, 0};
+}
+
+bool EventSystem::ReleaseReaches(Scene& scene, const Press& p, Vec2 position, PointerEventData& data) const {
+    GameObject* clickable = p.clickable.Get();
+    bool worldHit;
+    Vec3 worldPoint;
+    GameObject* hit = RaycastAll(scene, position, worldHit, worldPoint);
+    data.hasWorldHit = worldHit;
+    data.worldHit = worldPoint;
+    if (HandlerFor(hit, kStepPointerClick) == clickable) return true;
+    // The object moved under the pointer (a popup sliding in, the camera coasting): the
+    // release counts where it lands on the object as the object was at the press.
+    const Vec2 moved = ScreenPlace(*clickable) - p.clickableAt;
+    if (moved.Length() < 0.5f) return false;
+    return HandlerFor(RaycastAll(scene, position + moved, worldHit, worldPoint), kStepPointerClick) == clickable;
+}
+
 EventSystem::Press* EventSystem::Find(int id) {
     for (auto& p : m_presses)
         if (p.id == id) return &p;
@@ -93,6 +119,7 @@ void EventSystem::Process(Scene& scene, std::vector<RawPointerEvent>& events) {
             GameObject* click = HandlerFor(hit, kStepPointerClick);
             p.pressed = down ? down : click;
             p.clickable = click;
+            if (click) p.clickableAt = ScreenPlace(*click);
             p.dragger = HandlerFor(hit, kStepBeginDrag | kStepDrag | kStepEndDrag);
             m_presses.push_back(p);
             Send(down, kStepPointerDown, data);
@@ -129,14 +156,8 @@ void EventSystem::Process(Scene& scene, std::vector<RawPointerEvent>& events) {
             data.delta = ev.position - p.last;
             data.dragging = p.dragging;
             Send(p.pressed.Get(), kStepPointerUp, data);
-            if (p.eligibleForClick && p.clickable) {
-                bool worldHit;
-                Vec3 worldPoint;
-                GameObject* hit = RaycastAll(scene, ev.position, worldHit, worldPoint);
-                data.hasWorldHit = worldHit;
-                data.worldHit = worldPoint;
-                if (HandlerFor(hit, kStepPointerClick) == p.clickable.Get()) Send(p.clickable.Get(), kStepPointerClick, data);
-            }
+            if (p.eligibleForClick && p.clickable && ReleaseReaches(scene, p, ev.position, data))
+                Send(p.clickable.Get(), kStepPointerClick, data);
             if (p.dragging) Send(p.dragger.Get(), kStepEndDrag, data);
             break;
         }

@@ -2,7 +2,9 @@
 // target of the highest canvas), then world colliders along the main camera's ray.
 // The notification goes to the first object up the parent chain that handles it.
 // A press becomes a drag once it moves past the drag threshold; a release is a
-// click only when no drag began and the release is over the pressed object.
+// click only when no drag began and the release is over the pressed object, where
+// that object is now or at the same spot of it when it has moved meanwhile (a
+// button that slides in under a still finger keeps its press).
 #pragma once
 
 #include "engine/input/Input.h"
@@ -33,11 +35,15 @@ private:
         Ref<GameObject> clickable; // would receive the click
         Ref<GameObject> dragger;   // receives the drag notifications
         Vec2 pressPosition, last;
+        Vec2 clickableAt; // where the clickable object was on screen at the press
         bool dragging = false;
         bool eligibleForClick = true;
     };
     Press* Find(int id);
     static GameObject* HandlerFor(GameObject* hit, uint32_t step);
+    // An object's place on screen: its rectangle's centre, or where the camera shows it.
+    static Vec2 ScreenPlace(GameObject& object);
+    bool ReleaseReaches(Scene& scene, const Press& p, Vec2 position, PointerEventData& data) const;
     static void Send(GameObject* target, uint32_t step, PointerEventData& data);
 
     Engine& m_engine;

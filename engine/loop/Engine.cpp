@@ -142,4 +142,9 @@ void Engine::NotifyQuit() {
     if (m_store && m_store->IsDirty()) m_store->Flush();
 }
 
+void Engine::NotifyMayEnd() {
+    if (Scene* s = ActiveScene()) s->NotifyMayEnd();
+    if (m_store && m_store->IsDirty()) m_store->Flush();
+}
+
 } // namespace engine

@@ -80,6 +80,9 @@ public:
     void NotifyPause(bool paused);
     void NotifyFocus(bool focused);
     void NotifyQuit();
+    // The app may be ended without another notification (a browser page hidden or
+    // unloaded); components keep what must survive and the store is written at once.
+    void NotifyMayEnd();
 
 private:
     friend class Scene;

@@ -61,6 +61,9 @@ public:
     const std::vector<DrawCommand>& Commands() const { return m_commands; }
     std::span<const Vec2> Points(const DrawCommand& c) const { return {m_points.data() + c.first, c.count}; }
     std::string_view TextOf(const DrawCommand& c) const { return {m_text.data() + c.first, c.count}; }
+    // The whole storage, for back ends that hand the list over in bulk (commands index into it).
+    const Vec2* PointData() const { return m_points.data(); }
+    const char* TextData() const { return m_text.data(); }
 
     // Queries for tests and tools.
     struct TextHit {

@@ -83,6 +83,9 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
+    // The host may end the app without another notification (a browser page hidden or
+    // unloaded): keep now whatever must survive.
+    virtual void OnApplicationMayEnd() {}
     virtual void OnPointerDown(const PointerEventData&) {}
     virtual void OnPointerUp(const PointerEventData&) {}
     virtual void OnPointerClick(const PointerEventData&) {}
@@ -128,6 +131,7 @@ constexpr uint32_t StepsOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>) s |= kStepApp;
     if constexpr (!std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)>) s |= kStepApp;
     if constexpr (!std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>) s |= kStepApp;
+    if constexpr (!std::is_same_v<decltype(&T::OnApplicationMayEnd), void (Component::*)()>) s |= kStepApp;
     return s;
 }
 

@@ -182,6 +182,9 @@ void Scene::NotifyFocus(bool focused) {
 void Scene::NotifyQuit() {
     RunList(m_app, [](Component* c) { c->OnApplicationQuit(); });
 }
+void Scene::NotifyMayEnd() {
+    RunList(m_app, [](Component* c) { c->OnApplicationMayEnd(); });
+}
 
 // --- instantiation ------------------------------------------------------------
 

@@ -70,6 +70,7 @@ public:
     void NotifyPause(bool paused);
     void NotifyFocus(bool focused);
     void NotifyQuit();
+    void NotifyMayEnd();
 
     // The renderers of running components, in creation order.
     const std::vector<Renderer*>& Renderers() const { return m_renderers; }

@@ -148,7 +148,7 @@ constexpr double kPastLastSuffix = 1e186;
 
 std::string Scientific(double value, char separator) {
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific, 2).ptr;
+    const char* end = engine::WriteScientific(buffer, value, 2);
     const std::string_view text(buffer, end - buffer); // -d.dde+XXX
     const std::size_t e = text.find('e');
     std::string_view mantissa = text.substr(0, e);

@@ -149,7 +149,12 @@ void GameController::OnApplicationPause(bool paused) {
     }
 }
 
-void GameController::OnApplicationQuit() { SetTimestamp(TimeController::Instance().CurrentTime().Value()); }
+// Leaving saves the whole state, the same save as the 30-second cycle, with the clock's
+// current value (which is also the quit time): the progress since the last periodic
+// save (purchases included) would otherwise be lost.
+void GameController::OnApplicationQuit() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
+
+void GameController::OnApplicationMayEnd() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
 
 void GameController::OnDestroy() { _Disposables.Dispose(); }
 

@@ -40,6 +40,7 @@ public:
     void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+    void OnApplicationMayEnd() override;
     void OnDestroy() override;
 
 private:

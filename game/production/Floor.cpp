@@ -176,8 +176,12 @@ void Floor::AddChicken() {
 // --- upgrades -------------------------------------------------------------------
 
 void Floor::Upgrade() {
-    if (GameController* gc = GameController::Instance())
-        gc->SetMoneyAmount(gc->MoneyAmount() - GetLevelUpgradePrice(Level));
+    GameController* gc = GameController::Instance();
+    if (!gc) return;
+    // Refused without the money, whatever the button showed: the balance never goes below zero.
+    const double price = GetLevelUpgradePrice(Level);
+    if (gc->MoneyAmount() < price) return;
+    gc->SetMoneyAmount(gc->MoneyAmount() - price);
     Level += 1;
     if (Level % 10 == 0) AddChicken();
     UpdateTitle();

@@ -110,8 +110,9 @@ void FloorManager::Start() {
     if (PlayerLevel* player = PlayerLevel::Instance())
         Subscriptions() += player->OnPlayerLevelUp.Subscribe([this](int32_t l) { OnPlayerLevelUp(l); });
     OnGameLoad();
+    // The offer shows as it stands from the first frame: with the placeholder hidden here,
+    // a player at the level for a floor had no way to buy one until the next re-evaluation.
     UpdateEmptyFloor();
-    if (EmptyFloor) EmptyFloor->GetGameObject().SetActive(false);
 }
 
 void FloorManager::OnGameLoad() {
@@ -140,6 +141,10 @@ void FloorManager::OnPlayerLevelUp(int) {
 }
 
 void FloorManager::MoneyAmountChanged(double) {
+    UpdateBuyNewFloorInteractable();
+}
+
+void FloorManager::UpdateBuyNewFloorInteractable() {
     GameController* gc = GameController::Instance();
     if (BuyNewFloorButton && gc)
         BuyNewFloorButton->Interactable.SetValue(gc->MoneyAmount() >= GetNextFloorPrice());
@@ -149,9 +154,15 @@ void FloorManager::MoneyAmountChanged(double) {
 
 void FloorManager::BuyNewFloorButtonClick() {
     if (static_cast<int32_t>(Floors.size()) >= kMaxFloors) return;
-    // No balance test: the button is interactable only while the floor is affordable.
-    if (GameController* gc = GameController::Instance())
-        gc->SetMoneyAmount(gc->MoneyAmount() - GetNextFloorPrice());
+    // Refused without the money, whatever the button showed: the balance never goes below zero.
+    GameController* gc = GameController::Instance();
+    if (!gc) return;
+    const double price = GetNextFloorPrice();
+    if (gc->MoneyAmount() < price) {
+        UpdateBuyNewFloorInteractable();
+        return;
+    }
+    gc->SetMoneyAmount(gc->MoneyAmount() - price);
     AddFloor(1);
     sdk::Analytics::Current().DesignEvent("Floor:NewFloor", static_cast<float>(Floors.size()));
     UpdateEmptyFloor();
@@ -182,6 +193,9 @@ void FloorManager::UpdateBuyNewFloorButton() {
     const bool more = static_cast<int32_t>(Floors.size()) < kMaxFloors;
     if (BuyNewFloorButton)
         BuyNewFloorButton->GetGameObject().SetActive(more && level >= GetNextFloorMinimumLevel());
+    // Against the price of the floor now on offer: right from the first frame, and right
+    // after a purchase (whose money change was judged against the floor just bought).
+    UpdateBuyNewFloorInteractable();
     if (BuyNewFloorPrice)
         BuyNewFloorPrice->SetText(engine::Format("${0}", BigNumbers::Get(GetNextFloorPrice(), 1000000)));
 }

@@ -66,6 +66,8 @@ private:
     void BuyNewFloorButtonClick();
     void WatchVideoButtonClick();
     void UpdateBuyNewFloorButton();
+    // The buy button is interactable exactly while the balance covers the next floor.
+    void UpdateBuyNewFloorInteractable();
     void UpdateWatchVideoButton();
     void UpdateEmptyFloor();
 

@@ -1,11 +1,13 @@
 #include "game/scene/GameScene.h"
 
+#include "engine/render/CullGroup.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
@@ -27,6 +29,7 @@
 #include "game/scene/SaveFailureBanner.h"
 #include "game/scene/PopupButton.h"
 #include "game/scene/SceneKit.h"
+#include "game/scene/TopBarLayout.h"
 #include "game/selling/Depot.h"
 #include "game/selling/PlayerLevel.h"
 #include "game/selling/Truck.h"
@@ -68,6 +71,9 @@ using engine::Vec3;
 
 // The building blocks are shared with the files that build parts of the scene (SceneKit.h).
 namespace kit {
+
+// What the interface is laid out to fit (canvas units).
+const Vec2 kInterfaceReference{1080, 1200};
 
 // --- palette --------------------------------------------------------------------
 const Color kInk = Color::Hex(0x4e342e);
@@ -256,7 +262,10 @@ GameSceneObjects BuildGameScene(Scene& s) {
     auto& cam = camera.AddComponent<engine::Camera>();
     cam.SetOrthographicSize(32);
     cam.SetBackgroundColor(Color::Hex(0x9ccc65));
-    camera.AddComponent<CameraScaller>().defaultWidth = 18.5f;
+    auto& scaller = camera.AddComponent<CameraScaller>();
+    scaller.defaultWidth = 18.5f;
+    // A landscape screen still shows the depot and the first floor whole.
+    scaller.minimumHalfHeight = 30;
     out.camera = &camera;
 
     GameObject& world = Object(s, "World", nullptr);
@@ -304,6 +313,10 @@ GameSceneObjects BuildGameScene(Scene& s) {
     GameObject& floorTemplate = Template(s, "Floor");
     Sprite(floorTemplate, art::FloorGround(), 0);
     auto& floor = floorTemplate.AddComponent<Floor>();
+    // All a floor draws (its chickens, labels, buttons and rising income texts) stays in
+    // this box, so a floor scrolled off screen is skipped whole (its eggs flying up the
+    // pipe are drawn on their own).
+    floorTemplate.AddComponent<engine::CullGroup>().SetLocalBounds({-22, -9, 44, 20});
     GameObject& yard = Object(s, "Yard", &floorTemplate.GetTransform(), {0, 0.1f, 0});
     auto& surface = yard.AddComponent<engine::NavSurface>();
     surface.SetCenter({8.5f, 0});
@@ -422,12 +435,24 @@ GameSceneObjects BuildGameScene(Scene& s) {
 
     // --- the interface --------------------------------------------------------------
     GameObject& canvasObject = Object(s, "UI", nullptr);
-    canvasObject.AddComponent<engine::Canvas>();
+    // The layout fits 1080 units across and 1200 up: a portrait phone is fitted to its width,
+    // and a landscape screen to its height, with its interface as large as on a phone.
+    canvasObject.AddComponent<engine::Canvas>().referenceResolution = kInterfaceReference;
     out.canvas = &canvasObject;
     GameObject& safe = s.CreateObject("SafeArea", &canvasObject.GetTransform());
     safe.AddComponent<engine::RectTransform>().Stretch();
     safe.AddComponent<SetCanvasBounds>();
     Transform* safeT = &safe.GetTransform();
+
+    // The top bar's backing, reaching past the top of the safe area (under a notch).
+    GameObject& backing = s.CreateObject("TopBarBacking", safeT);
+    auto& backingRect = backing.AddComponent<engine::RectTransform>();
+    backingRect.anchorMin = {0, 1};
+    backingRect.anchorMax = {1, 1};
+    backingRect.pivot = {0.5f, 1};
+    backingRect.anchoredPosition = {0, TopBarLayout::kAboveSafeArea};
+    backingRect.sizeDelta = {0, TopBarLayout::kAboveSafeArea + 320};
+    Panel(backing, Color::Hex(0x6d4c41)).SetOutline(Color::Hex(0x3e2723), 6);
 
     // Balance.
     GameObject& balance = Ui(s, "Balance", safeT, {0.5f, 1}, {0, -90}, {620, 130});
@@ -466,6 +491,10 @@ GameSceneObjects BuildGameScene(Scene& s) {
     playerLevel.LevelText = &levelText;
     playerLevel.LevelUpRays = &rays.GetTransform();
     out.playerLevel = &playerLevel;
+    auto& topBar = safe.AddComponent<TopBarLayout>();
+    topBar.Backing = &backingRect;
+    topBar.Balance = balance.GetComponent<engine::RectTransform>();
+    topBar.Level = levelObject.GetComponent<engine::RectTransform>();
 
     // Bottom bar: prestige, boost, depot.
     UiButton prestigeButton =
@@ -610,7 +639,9 @@ GameSceneObjects BuildGameScene(Scene& s) {
 
     // The house ads' full-screen overlay, above everything, taking all input while it shows.
     GameObject& adCanvas = Object(s, "AdOverlayCanvas", nullptr);
-    adCanvas.AddComponent<engine::Canvas>().sortOrder = 100;
+    auto& adCanvasComponent = adCanvas.AddComponent<engine::Canvas>();
+    adCanvasComponent.sortOrder = 100;
+    adCanvasComponent.referenceResolution = kInterfaceReference;
     BuildAdOverlay(s, adCanvas.GetTransform());
     out.adOverlayCanvas = &adCanvas;
     out.saveFailureBanner = &BuildSaveFailureBanner(s);

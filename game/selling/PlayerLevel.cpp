@@ -41,6 +41,9 @@ void PlayerLevel::DoLevelup() {
 }
 
 void PlayerLevel::Awake() {
+    // Loaded at creation, so that the first frames of the others (the floor manager's
+    // floor offer) see the player's own level, not the starting one.
+    OnGameLoad();
     if (GameController* gc = GameController::Instance()) {
         Subscriptions() += gc->OnEggsSold.Subscribe([this](double amount) { OnSold(amount); });
         Subscriptions() += gc->OnGameSave.Subscribe([this] { OnGameSave(); });
@@ -49,7 +52,6 @@ void PlayerLevel::Awake() {
 }
 
 void PlayerLevel::Start() {
-    OnGameLoad();
     UpdateView();
     UpdateLevelText();
 }

@@ -10,13 +10,23 @@ constexpr float kDebugInset = 150;
 
 void SetCanvasBounds::Awake() {
     panel = GetComponent<engine::RectTransform>();
-    const engine::AppInfo& app = GetEngine().App();
-    engine::Rect area = app.safeArea;
-    if (Debug)
-        area = {0, kDebugInset, static_cast<float>(app.screenWidth),
-                static_cast<float>(app.screenHeight) - 2 * kDebugInset};
-    // Screen changes afterwards (rotation) are not followed.
+    const engine::Rect area = CurrentArea();
     if (area != lastSafeArea) ApplySafeArea(area);
+}
+
+void SetCanvasBounds::Update() {
+    const engine::AppInfo& app = GetEngine().App();
+    const engine::Rect area = CurrentArea();
+    if (area != lastSafeArea || app.screenWidth != m_screenWidth || app.screenHeight != m_screenHeight)
+        ApplySafeArea(area);
+}
+
+engine::Rect SetCanvasBounds::CurrentArea() const {
+    const engine::AppInfo& app = GetEngine().App();
+    if (Debug)
+        return {0, kDebugInset, static_cast<float>(app.screenWidth),
+                static_cast<float>(app.screenHeight) - 2 * kDebugInset};
+    return app.safeArea;
 }
 
 void SetCanvasBounds::ApplySafeArea(engine::Rect area) {
@@ -28,6 +38,8 @@ void SetCanvasBounds::ApplySafeArea(engine::Rect area) {
         rect->anchorMax = {(area.x + area.width) / sw, (area.y + area.height) / sh};
     }
     lastSafeArea = area;
+    m_screenWidth = app.screenWidth;
+    m_screenHeight = app.screenHeight;
 }
 
 } // namespace game

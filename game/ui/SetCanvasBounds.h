@@ -1,5 +1,6 @@
 // Fits a UI panel to the screen's safe area (the part not covered by notches or
-// rounded corners) by setting its anchors. Applied once, at creation.
+// rounded corners) by setting its anchors. Applied at creation and again whenever the
+// safe area or the screen's size changes (a turned phone moves its notch).
 #pragma once
 
 #include "engine/math/Vector.h"
@@ -23,6 +24,11 @@ public:
 
     void Remap(const engine::CloneMap& map) override { map(panel); }
     void Awake() override;
+    void Update() override;
+
+private:
+    engine::Rect CurrentArea() const;
+    int m_screenWidth = 0, m_screenHeight = 0;
 };
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/UserDataFolder.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -18,6 +19,22 @@ namespace {
 
 // Taken during static initialisation, as close to the program's start as we can see.
 const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+// Set by SIGTERM, SIGINT or SIGHUP (the session ending, a kill, Ctrl-C): the loop ends
+// as a closed window does, so the game hears its quit and saves.
+volatile sig_atomic_t g_quitSignal = 0;
+
+void OnQuitSignal(int) { g_quitSignal = 1; }
+
+void CatchQuitSignals() {
+    g_quitSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 // CPU time of this thread: what a frame costs, whatever else the machine is doing.
 double ThreadCpuMs() {
@@ -57,6 +74,8 @@ int SdlApp::Open(engine::Engine& engine) {
 #endif
     RefreshScreenSize(engine);
     if (m_options.audio) engine.SetAudioDevice(std::make_unique<SdlAudioDevice>());
+    // After SDL's own start-up, which would turn only SIGTERM and SIGINT into a quit event.
+    CatchQuitSignals();
     return 0;
 }
 
@@ -164,13 +183,24 @@ void SdlApp::Pace(int frameRate, bool presented) {
 }
 
 bool SdlApp::Show(bool screenshot) {
-    IntRect area;
-    const FrameDamage::Change change =
-        m_redrawAll || screenshot ? FrameDamage::Change::All : FrameDamage::Compare(m_shown, m_list, area);
+    // Bands of the screen redrawn apart: changes spread over it (chickens on every
+    // floor) leave most of each band alone.
+    constexpr int kBands = 8;
+    const FrameDamage::Change change = m_redrawAll || screenshot
+                                           ? FrameDamage::Change::All
+                                           : FrameDamage::Compare(m_shown, m_list, kBands, m_areas);
     if (change == FrameDamage::Change::None) return false;
     // A renderer's back buffer holds nothing to build on: it is always drawn whole.
     const bool partial = change == FrameDamage::Change::Area && m_player->Software();
-    m_player->Play(m_list, partial ? &area : nullptr);
+    if (partial) {
+        m_rects.clear();
+        for (const IntRect& area : m_areas) {
+            m_player->Play(m_list, &area);
+            m_rects.push_back({area.x, area.y, area.w, area.h});
+        }
+    } else {
+        m_player->Play(m_list);
+    }
     if (screenshot) {
         // Read back before presenting: the back buffer is undefined afterwards.
         if (m_window.SaveScreenshot(m_options.screenshotPath))
@@ -179,8 +209,7 @@ bool SdlApp::Show(bool screenshot) {
             m_screenshotFailed = true;
     }
     if (partial) {
-        const SDL_Rect rect{area.x, area.y, area.w, area.h};
-        m_window.Present(&rect, 1);
+        m_window.Present(m_rects.data(), static_cast<int>(m_rects.size()));
         ++m_timings.partial;
     } else {
         m_window.Present();
@@ -216,6 +245,7 @@ int SdlApp::Run(engine::Engine& engine, const FrameHook& onFrame) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             HandleEvent(e, engine);
+        if (g_quitSignal) m_quit = true;
         if (m_quit) break;
         if (m_paused) { // minimised: the game is paused and nothing is drawn
             SDL_WaitEventTimeout(nullptr, 100);

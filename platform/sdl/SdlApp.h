@@ -38,6 +38,9 @@ public:
         float fixedDelta = 0;
         bool audio = true;
         bool stats = false; // print start-up and per-frame timings at exit, and the frame rate every 10 s
+        // --server URL: the eggtower-server to use (remembered by the game); "embedded"
+        // goes back to the in-process backend. Empty: as remembered.
+        std::string server;
     };
 
     explicit SdlApp(Options options);
@@ -50,7 +53,8 @@ public:
     // there is no display and how to run the headless game instead.
     int Open(engine::Engine& engine);
 
-    // Runs until the window is closed, the game asks to quit, or the frame count
+    // Runs until the window is closed, the game asks to quit, a SIGTERM, SIGINT or SIGHUP
+    // arrives (caught from Open on), or the frame count
     // is reached; the engine hears NotifyQuit once before it returns. onFrame runs
     // after each presented frame with the frame's number (from 1).
     using FrameHook = std::function<void(int frame)>;
@@ -112,6 +116,8 @@ private:
     engine::DrawList m_shown; // the list last presented
     bool m_redrawAll = true;  // the window's pixels are not (all) the last frame's
     bool m_screenshotFailed = false;
+    std::vector<IntRect> m_areas; // what changed this frame, in bands
+    std::vector<SDL_Rect> m_rects;
     std::filesystem::path m_dataFolder;
     bool m_quit = false;
     bool m_paused = false;

@@ -1,6 +1,7 @@
 #include "sdk/analytics/Analytics.h"
 
 #include "engine/scene/Context.h"
+#include "sdk/backend/Protocol.h"
 
 #include <cstdint>
 
@@ -49,41 +50,8 @@ void Analytics::InstallShared(std::shared_ptr<Analytics> analytics) {
 }
 
 bool Analytics::IsWellFormedId(std::string_view id) {
-    if (id.empty() || id.size() > MaxIdBytes) return false;
-    std::size_t i = 0;
-    while (i < id.size()) {
-        const auto lead = static_cast<unsigned char>(id[i]);
-        std::uint32_t code = 0;
-        std::size_t length = 0;
-        if (lead < 0x80) {
-            code = lead;
-            length = 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            code = lead & 0x1Fu;
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            code = lead & 0x0Fu;
-            length = 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            code = lead & 0x07u;
-            length = 4;
-        } else {
-            return false; // stray continuation byte, overlong lead or beyond U+10FFFF
-        }
-        if (i + length > id.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(id[i + k]);
-            if ((next & 0xC0u) != 0x80u) return false;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        // Overlong forms, surrogates and code points past the Unicode range.
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
-        i += length;
-    }
-    return true;
+    static_assert(MaxIdBytes == protocol::MaxEventIdBytes);
+    return protocol::IsWellFormedEventId(id);
 }
 
 } // namespace sdk

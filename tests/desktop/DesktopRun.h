@@ -104,12 +104,13 @@ public:
     static constexpr int kWidth = 540, kHeight = 960;
 
     // The app is opened and the scene built over a store holding `preset`.
-    explicit DesktopRun(const std::function<void(engine::PreferencesStore&)>& preset = {}) {
+    explicit DesktopRun(const std::function<void(engine::PreferencesStore&)>& preset = {}, int width = kWidth,
+                        int height = kHeight) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("XDG_DATA_HOME", m_data.Path().c_str(), 1); // the device id is kept there
         platform::SdlApp::Options options;
-        options.window.width = kWidth;
-        options.window.height = kHeight;
+        options.window.width = width;
+        options.window.height = height;
         options.fixedDelta = kFrameSeconds;
         options.audio = false;
         options.frames = 2000; // a bound in case a timeline forgets to end
@@ -138,6 +139,7 @@ public:
     engine::Engine& Engine() { return m_engine; }
     game::GameSession& Session() { return *m_session; }
     sdk::ScriptedAdNetwork& Ads() { return *m_ads; }
+    engine::PreferencesStore& Store() { return *m_store; }
     platform::SdlApp& App() { return *m_app; }
 
     // Runs `action` after the frame with this number (from 1) has been presented.
@@ -166,21 +168,24 @@ public:
         return *go;
     }
 
+    // The window's height in pixels, as the game sees it now.
+    static int Height() { return engine::Engine::Current().App().screenHeight; }
+
     // An interface element's rectangle in window pixels.
     static PixelRect ScreenRect(const engine::RectTransform& rt) {
         const engine::Rect r = rt.CanvasRect();
         const float s = rt.CanvasScale();
-        return {static_cast<int>(std::lround(r.x * s)), kHeight - static_cast<int>(std::lround(r.YMax() * s)),
+        return {static_cast<int>(std::lround(r.x * s)), Height() - static_cast<int>(std::lround(r.YMax() * s)),
                 static_cast<int>(std::lround(r.XMax() * s)),
-                kHeight - static_cast<int>(std::lround(r.y * s))};
+                Height() - static_cast<int>(std::lround(r.y * s))};
     }
     // A box on the ground (world x, z extents around a centre) in window pixels.
     static PixelRect ScreenRect(engine::Vec3 center, float halfX, float halfZ) {
         engine::Camera* cam = engine::Camera::Main();
         const engine::Vec2 lo = cam->WorldToScreenPoint(center + engine::Vec3{-halfX, 0, -halfZ});
         const engine::Vec2 hi = cam->WorldToScreenPoint(center + engine::Vec3{halfX, 0, halfZ});
-        return {static_cast<int>(std::lround(lo.x)), kHeight - static_cast<int>(std::lround(hi.y)),
-                static_cast<int>(std::lround(hi.x)), kHeight - static_cast<int>(std::lround(lo.y))};
+        return {static_cast<int>(std::lround(lo.x)), Height() - static_cast<int>(std::lround(hi.y)),
+                static_cast<int>(std::lround(hi.x)), Height() - static_cast<int>(std::lround(lo.y))};
     }
     // The window point a player clicks for a control: the centre of an interface
     // element, or where the camera shows a world object.
@@ -190,7 +195,7 @@ public:
             return {(r.x0 + r.x1) / 2.0f, (r.y0 + r.y1) / 2.0f};
         }
         const engine::Vec2 p = engine::Camera::Main()->WorldToScreenPoint(go.GetTransform().Position());
-        return {p.x, kHeight - p.y};
+        return {p.x, Height() - p.y};
     }
 
     // --- input ----------------------------------------------------------------------

@@ -171,6 +171,7 @@ TEST_F(PointerTest, APressIsAClickOnlyWhenReleasedOverThePressedObjectWithoutADr
         std::vector<Vec2> moves;
         Vec2 release;
         Lines heard;
+        Vec3 barnMoves{}; // between the press and the release, under the pointer
     };
     const Case cases[] = {
         {"still", {}, doorAt, {"barn:down", "barn:up", "barn:click"}},
@@ -183,13 +184,18 @@ TEST_F(PointerTest, APressIsAClickOnlyWhenReleasedOverThePressedObjectWithoutADr
          {doorAt + Vec2{0, 30}, doorAt},
          doorAt,
          {"barn:down", "yard:begin(0,0)", "yard:drag(0,30)", "yard:drag(0,-30)", "barn:up", "yard:end(0,0)"}},
+        // A barn that slides away under a still pointer: the release lands where it was pressed on it.
+        {"the barn moved away", {}, doorAt, {"barn:down", "barn:up", "barn:click"}, {3, 0, 2}},
+        {"the barn moved, released off it", {}, doorAt + Vec2{0, -500}, {"barn:down", "barn:up"}, {3, 0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Down(doorAt);
         for (Vec2 m : c.moves)
             Move(m);
+        barn.GetTransform().SetLocalPosition(c.barnMoves);
         Up(c.release);
+        barn.GetTransform().SetLocalPosition({});
         EXPECT_EQ(log.Take(false), c.heard);
     }
 }

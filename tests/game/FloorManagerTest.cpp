@@ -190,14 +190,15 @@ TEST_F(FloorManagerTest, ResetLeavesOneFloorAndKeepsTheDepth) {
 
 TEST_F(FloorManagerTest, HeightCountsThePlaceholderWhileItShows) {
     world.Store().SetInt("floors_amount", 3);
-    world.Store().SetInt("PLayerLevel", 15);
+    world.Store().SetInt("PLayerLevel", 14); // one short of the fourth floor, no video
     world.AddProduction();
     world.Start();
     game::FloorManager& m = *world.manager;
-    EXPECT_TRUE(Shown(*m.BuyNewFloorButton));
-    EXPECT_FALSE(Shown(*m.EmptyFloor)) << "the first frame hides the placeholder whatever";
+    EXPECT_FALSE(Shown(*m.BuyNewFloorButton));
+    EXPECT_FALSE(Shown(*m.EmptyFloor));
     EXPECT_EQ(m.Height(), 3 * kFloorDepth);
     world.player->DoLevelup();
+    EXPECT_TRUE(Shown(*m.BuyNewFloorButton));
     EXPECT_TRUE(Shown(*m.EmptyFloor));
     EXPECT_EQ(m.EmptyFloor->LocalPosition().z, -3 * kFloorDepth);
     EXPECT_EQ(m.Height(), 4 * kFloorDepth);

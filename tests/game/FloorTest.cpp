@@ -77,6 +77,19 @@ TEST_F(FloorTest, UpgradesAddAChickenAtEveryTenthLevel) {
     EXPECT_EQ(floor.Chickens.size(), 2u) << "10 to 11 adds none";
 }
 
+TEST_F(FloorTest, AnUpgradeWithoutTheMoneyIsRefused) {
+    game::Floor& floor = StartWithFloorAt(9);
+    const double price = floor.GetLevelUpgradePrice(9);
+    world.controller->SetMoneyAmount(price - 0.01);
+    floor.Upgrade();
+    EXPECT_EQ(floor.Level, 9);
+    EXPECT_EQ(world.controller->MoneyAmount(), price - 0.01);
+    world.controller->SetMoneyAmount(price);
+    floor.Upgrade();
+    EXPECT_EQ(floor.Level, 10);
+    EXPECT_EQ(world.controller->MoneyAmount(), 0);
+}
+
 TEST_F(FloorTest, TheLastUpgradeHidesTheButtonAndTheMarker) {
     game::Floor& floor = StartWithFloorAt(299);
     world.controller->SetMoneyAmount(1e300);

@@ -305,18 +305,19 @@ TEST(GameControllerSave, ATickWhoseTimeRequestFailsSavesNothingAndLogs) {
     EXPECT_EQ(run.backend.Count(sdk::ScriptedBackend::RequestKind::ServerTime), 3);
 }
 
-TEST(GameControllerSave, QuittingWritesOnlyTheTimestampAndPausingWritesEverything) {
+TEST(GameControllerSave, QuittingPausingAndMayEndEachWriteEverything) {
+    const std::set<std::string> everything = {"gc_ts",     "money",         "lt_money", "supereggs",
+                                              "HoneyInPipe", "PipeLevel",   "floors_amount", "floor_1",
+                                              "PLayerLevel", "PlayerTotalSold"};
     struct Case {
         const char* name;
         std::function<void(engine::Engine&)> act;
         std::set<std::string> written;
     };
     const Case cases[] = {
-        {"quit", [](engine::Engine& e) { e.NotifyQuit(); }, {"gc_ts"}},
-        {"pause",
-         [](engine::Engine& e) { e.NotifyPause(true); },
-         {"gc_ts", "money", "lt_money", "supereggs", "HoneyInPipe", "PipeLevel", "floors_amount", "floor_1",
-          "PLayerLevel", "PlayerTotalSold"}},
+        {"quit", [](engine::Engine& e) { e.NotifyQuit(); }, everything},
+        {"pause", [](engine::Engine& e) { e.NotifyPause(true); }, everything},
+        {"page hidden", [](engine::Engine& e) { e.NotifyMayEnd(); }, everything},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -132,3 +132,83 @@ TEST(RealScene, DraggingScrollsTheColumnWithinItsFloors) {
 }
 
 } // namespace
+
+namespace {
+
+// A press of the upgrade buttons as a player gives it, as soon as the button is on
+// screen (while the popup still slides in): the release buys one level whatever the press's
+// length, and a hold of more than a second adds the repeats (one whenever more than
+// 0.05 s have gathered from the first second on).
+TEST(RealScene, EveryPressOfAnUpgradeButtonBuysOnReleaseOnTopOfTheRepeats) {
+    struct Press {
+        int fps, frames, levels;
+    };
+    // 70 frames: at 60 fps repeats at frames 63, 66 and 69; at 50 fps at 53, 56 ... 68 (fifty
+    // steps of 0.02 s add up to just under a second in single precision).
+    const Press presses[] = {{60, 1, 1},  {60, 2, 1}, {60, 3, 1}, {60, 6, 1}, {60, 30, 1}, {60, 70, 4},
+                             {50, 1, 1},  {50, 2, 1}, {50, 3, 1}, {50, 6, 1}, {50, 30, 1}, {50, 70, 7}};
+    struct Popup {
+        const char* opener;
+        const char* button;
+    };
+    for (const Popup popup : {Popup{"Floor#1/UpgradeButton", "FloorUpgradeButton"},
+                              Popup{"DepotButton", "DepotUpgradeButton"}})
+        for (const Press& p : presses) {
+            const std::string script = "set int floor_1 5\nset double money 1e9\nstart\nfps " +
+                                       std::to_string(p.fps) + "\nadvance 1\nclick " + popup.opener +
+                                       "\nadvance 0.1\nhold " + popup.button + " " +
+                                       std::to_string(static_cast<double>(p.frames) / p.fps) + "\ndump\n";
+            auto dumps = RunScript(script);
+            ASSERT_EQ(dumps.size(), 1u);
+            const bool floor = std::string(popup.button) == "FloorUpgradeButton";
+            const int level = floor ? dumps[0]["floors"][0]["level"].get<int>() - 5
+                                    : dumps[0]["depot"]["level"].get<int>();
+            EXPECT_EQ(level, p.levels) << popup.button << ", " << p.frames << " frames at " << p.fps << " fps";
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The buy-floor offer of a loaded game, as the player finds it from the first frame:
+// shown at the level for it with no video in sight, interactable only with the money,
+// and never a purchase that the balance does not cover.
+TEST(RealScene, TheFloorOfferIsRightFromTheFirstFrameAndNoPurchaseGoesBelowZero) {
+    // Level 5, one cent short of the second floor, no video loaded.
+    auto shortOfIt = RunScript("set double money 59.99\nset int PLayerLevel 5\nstart\nadvance 0.5\ndump\n"
+                               "click BuyNewFloorButton\nadvance 0.1\nads rewarded load\nadvance 0.1\n"
+                               "click BuyNewFloorButton\nadvance 0.1\ndump\n");
+    ASSERT_EQ(shortOfIt.size(), 2u);
+    const json* buy = Control(shortOfIt[0], "BuyNewFloorButton");
+    ASSERT_TRUE(buy);
+    EXPECT_TRUE((*buy)["shown"].get<bool>()) << "the offer shows without a video";
+    EXPECT_FALSE((*buy)["interactable"].get<bool>()) << "from the first frame";
+    EXPECT_TRUE(HasLabel(shortOfIt[0], "$60"));
+    for (const auto& d : shortOfIt) {
+        EXPECT_EQ(d["floors"].size(), 1u);
+        EXPECT_DOUBLE_EQ(d["balance"].get<double>(), 59.99);
+    }
+
+    // $700 at level 10 buys the second floor ($60); $640 is short of the third ($720).
+    auto twice = RunScript("set double money 700\nset int PLayerLevel 10\nstart\nadvance 0.5\n"
+                           "click BuyNewFloorButton\nadvance 0.1\ndump\nclick BuyNewFloorButton\nadvance 0.1\ndump\n");
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_FALSE((*Control(twice[0], "BuyNewFloorButton"))["interactable"].get<bool>());
+    EXPECT_TRUE(HasLabel(twice[0], "$720"));
+    for (const auto& d : twice) {
+        EXPECT_EQ(d["floors"].size(), 2u);
+        EXPECT_DOUBLE_EQ(d["balance"].get<double>(), 640);
+    }
+}
+
+// A tall tower at the level for the next floor: the camera reaches the offer at the
+// bottom of the column, and a click there buys the floor.
+TEST(RealScene, TheOfferBelowATallTowerIsInReachFromTheFirstFrame) {
+    auto dumps = RunScript("set int floors_amount 8\nset int PLayerLevel 40\nset double money 1e12\nstart\n"
+                           "advance 0.5\ncamera -1000\nadvance 0.1\nclick BuyNewFloorButton\nadvance 0.1\ndump\n");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["floors"].size(), 9u);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// The browser game: the real scene on a canvas. The store lives in localStorage (the
+// desktop's format and MAC), the backend runs inside the page for now, and the house
+// ads run their tasks on the main thread each frame (the browser build has no threads).
+#include "engine/loop/Engine.h"
+#include "engine/store/PreferencesStore.h"
+#include "game/core/Settings.h"
+#include "game/scene/GameSession.h"
+#include "platform/web/PageBackend.h"
+#include "platform/web/WebApp.h"
+#include "platform/web/WebAuthenticator.h"
+#include "platform/web/WebStorage.h"
+#include "sdk/ads/HouseAdNetwork.h"
+
+#include <memory>
+
+namespace {
+
+// Everything the running game needs; lives until the page goes away.
+struct WebGame {
+    engine::Engine engine;
+    platform::WebApp app;
+    std::unique_ptr<engine::PreferencesStore> store;
+    std::unique_ptr<platform::PageBackend> backend;
+    std::shared_ptr<sdk::HouseAdNetwork> ads;
+    std::unique_ptr<game::GameSession> session;
+};
+
+} // namespace
+
+int main() {
+    static WebGame web; // the page keeps calling into it after main returns
+    const game::Settings& settings = game::Settings::Get();
+    web.app.Open(web.engine);
+    web.store = std::make_unique<engine::PreferencesStore>(
+        std::make_unique<platform::WebStorage>("eggtower.preferences"),
+        std::make_shared<platform::WebAuthenticator>(settings.storeKey));
+    web.store->Load();
+    web.engine.SetStore(web.store.get());
+    web.backend = std::make_unique<platform::PageBackend>(web.engine.Queue(), settings.backendTitleId);
+
+    // As on the desktop: quick fills and short videos.
+    sdk::HouseAdOptions ads;
+    ads.Executor = sdk::HouseAdExecutor::CallerThread;
+    ads.RewardedFill.DelaySeconds = 2;
+    ads.InterstitialFill.DelaySeconds = 3;
+    ads.RewardedDurationSeconds = 5;
+    ads.InterstitialCloseDelaySeconds = 2;
+    web.ads = std::make_shared<sdk::HouseAdNetwork>(ads);
+
+    web.session = std::make_unique<game::GameSession>(
+        web.engine, game::GameSession::Options{web.ads, web.backend.get()});
+    web.app.Run(web.engine, [] { web.ads->RunDueTasks(); });
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "game/scene/TopBarLayout.h"
+
+namespace game {
+
+namespace {
+// Canvas units from the top of the safe area: one row, or the balance over the level bar.
+constexpr float kRowY = -90, kSecondRowY = -230;
+constexpr float kOneRowHeight = 180, kTwoRowsHeight = 320;
+} // namespace
+
+void TopBarLayout::Update() {
+    if (Balance && Balance->ParentRect().width != m_arrangedFor) Arrange();
+}
+
+void TopBarLayout::Arrange() {
+    engine::RectTransform* balance = Balance.Get();
+    engine::RectTransform* level = Level.Get();
+    if (!balance || !level) return;
+    m_arrangedFor = balance->ParentRect().width;
+    const bool wide = m_arrangedFor >= wideFrom;
+    if (wide) {
+        // Balance left of the middle, level bar right of it, both on the first row.
+        balance->anchoredPosition = {-balance->sizeDelta.x / 2 - 40, kRowY};
+        level->anchoredPosition = {level->sizeDelta.x / 2 + 20, kRowY};
+    } else {
+        balance->anchoredPosition = {0, kRowY};
+        level->anchoredPosition = {0, kSecondRowY};
+    }
+    if (engine::RectTransform* backing = Backing.Get()) backing->sizeDelta.y = kAboveSafeArea + (wide ? kOneRowHeight : kTwoRowsHeight);
+}
+
+} // namespace game

@@ -1,0 +1,60 @@
+// The browser host: fills the engine's AppInfo from the page (canvas size in device
+// pixels, safe area, a device id kept in localStorage), takes pointer events, page
+// visibility and focus from the page, and runs the frame loop on the browser's
+// animation frames: Tick with the real frame delta, Draw, then one call that hands the
+// whole draw list to the page's Canvas 2D replay. Paced to the game's target frame rate;
+// with the game's battery saver on and no finger on the screen for a few seconds, at most
+// 30 frames a second until the next touch. A hidden or unloading page pauses the game and
+// tells the engine it may end there (so the store is written at once).
+#pragma once
+
+#include "engine/loop/Engine.h"
+#include "engine/render/DrawList.h"
+
+#include <functional>
+
+namespace platform {
+
+class WebApp {
+public:
+    WebApp();
+    ~WebApp();
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
+
+    // Fills the engine's AppInfo and audio device; build the scene after this.
+    void Open(engine::Engine& engine);
+
+    // Runs before each Tick (e.g. to run the ad network's due tasks).
+    using FrameHook = std::function<void()>;
+    // Starts the loop and returns; the browser calls back once per frame from now on.
+    void Run(engine::Engine& engine, FrameHook beforeTick);
+
+    // Called from the page (see the exported functions in WebApp.cpp).
+    void OnPointer(int type, int id, float x, float y);
+    void OnResize(int width, int height, float pixelRatio, float left, float top, float right, float bottom);
+    void OnVisibility(bool hidden);
+    void OnPageHide();
+    void OnFocus(bool focused);
+    void Frame();
+
+    static constexpr double kIdleAfterMs = 3000;
+    static constexpr int kIdleFrameRate = 30;
+
+private:
+    void SetPaused(bool paused);
+    int FrameRate(double now) const;
+
+    engine::Engine* m_engine = nullptr;
+    engine::DrawList m_list;
+    FrameHook m_beforeTick;
+    double m_lastFrame = 0;  // ms, the last frame that ran
+    double m_lastVsync = 0;  // ms, the last animation frame the browser gave us
+    double m_lastInput = 0;  // ms, the last pointer event
+    int m_pointersDown = 0;
+    bool m_paused = false;
+    bool m_keptAwake = false;
+    bool m_first = true;
+};
+
+} // namespace platform

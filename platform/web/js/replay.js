@@ -1,0 +1,436 @@
+// Replays the engine's draw list on a Canvas 2D context in one call per frame. The
+// commands are read straight from the wasm heap (76 bytes each, see WebApp.cpp); colour
+// strings, fonts, text measures and wrapped lines are cached; runs of opaque fills of one
+// colour (rectangles, ellipses, polygons) become one path and one fill, and runs of opaque
+// lines of one colour and width one path and one stroke. All filled outlines are added
+// clockwise, so that overlapping ones in a path fill as their union.
+//
+// Only what changed is drawn again: the list is compared with the last frame's, command by
+// command, and the replay is clipped to the box around the old and new places of the
+// commands that differ (an unchanged frame draws nothing at all). A different number of
+// commands, a changed clip or a resized canvas redraws the whole frame.
+
+const STRIDE = 76; // bytes per command
+const WORDS = STRIDE / 4;
+const KIND_RECT = 0, KIND_ELLIPSE = 1, KIND_POLYGON = 2, KIND_POLYLINE = 3, KIND_TEXT = 4, KIND_PUSH = 5, KIND_POP = 6;
+const ALIGN = ['left', 'center', 'right'];
+const BASELINE = ['top', 'middle', 'bottom'];
+const FONT_FAMILY = '"DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif';
+const LINE_HEIGHT = 1.17; // line spacing of the font, in font sizes
+const TWO_PI = Math.PI * 2;
+
+function channel(v) {
+  return v <= 0 ? 0 : v >= 1 ? 255 : Math.round(v * 255);
+}
+
+export class Replayer {
+  constructor(canvas) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext('2d', { alpha: false });
+    this.colours = new Map(); // packed RGBA -> CSS colour
+    this.fonts = new Map();   // size * 2 + bold -> CSS font
+    this.widths = new Map();  // font + text -> measured width
+    this.lines = new Map();   // font + box + text -> wrapped lines
+    this.texts = new Map();   // hash of the bytes -> decoded text
+    this.decoder = new TextDecoder();
+    this.previous = null; // the last frame: { words, points, bytes, count }
+    this.resetState();
+  }
+
+  // Draws the last frame again, whole, from the copy kept for comparison: tests check that
+  // the partial redraws left the same picture.
+  replayLastWhole() {
+    const prev = this.previous;
+    if (!prev) return;
+    const words = new Uint8Array(prev.words.buffer), points = new Uint8Array(prev.points.buffer);
+    const buffer = new ArrayBuffer(words.length + points.length + Math.ceil(prev.bytes.length / 4) * 4 + 4);
+    const all = new Uint8Array(buffer);
+    all.set(words, 0);
+    all.set(points, words.length);
+    all.set(prev.bytes, words.length + points.length);
+    this.invalidate();
+    this.play(buffer, 0, prev.count, words.length, words.length + points.length);
+  }
+
+  // The canvas was resized or its content lost: the next frame is drawn whole.
+  invalidate() {
+    this.previous = null;
+    this.resetState();
+  }
+
+  // After the canvas was resized (which resets its context) or a clip was restored.
+  resetState() {
+    this.ctx.lineJoin = 'round';
+    this.ctx.lineCap = 'round';
+    this.fill = null; this.stroke = null; this.lineWidth = -1; this.font = null;
+    this.align = null; this.baseline = null;
+  }
+
+  // The colour at word `i` of the float view, as a cached CSS string; null when transparent.
+  colour(f, i) {
+    const a = channel(f[i + 3]);
+    if (a === 0) return null;
+    const key = ((channel(f[i]) << 24) | (channel(f[i + 1]) << 16) | (channel(f[i + 2]) << 8) | a) >>> 0;
+    let s = this.colours.get(key);
+    if (s === undefined) {
+      s = a === 255 ? `rgb(${key >>> 24},${(key >>> 16) & 255},${(key >>> 8) & 255})`
+                    : `rgba(${key >>> 24},${(key >>> 16) & 255},${(key >>> 8) & 255},${(a / 255).toFixed(3)})`;
+      this.colours.set(key, s);
+    }
+    return s;
+  }
+
+  setFill(s) { if (this.fill !== s) { this.ctx.fillStyle = s; this.fill = s; } }
+  setStroke(s, width) {
+    if (this.stroke !== s) { this.ctx.strokeStyle = s; this.stroke = s; }
+    if (this.lineWidth !== width) { this.ctx.lineWidth = width; this.lineWidth = width; }
+  }
+
+  text(bytes, first, count) {
+    let h = 0x811c9dc5, ascii = true;
+    for (let i = first, end = first + count; i < end; i++) {
+      const b = bytes[i];
+      if (b > 127) ascii = false;
+      h = Math.imul(h ^ b, 16777619);
+    }
+    if (!ascii) return this.decoder.decode(bytes.subarray(first, first + count));
+    const key = (h >>> 0) + count * 4294967296;
+    const known = this.texts.get(key);
+    if (known !== undefined) {
+      let same = true;
+      for (let i = 0; i < count && same; i++) same = known.charCodeAt(i) === bytes[first + i];
+      if (same) return known;
+    }
+    let s = '';
+    for (let i = 0; i < count; i++) s += String.fromCharCode(bytes[first + i]);
+    if (this.texts.size > 4096) this.texts.clear();
+    this.texts.set(key, s);
+    return s;
+  }
+
+  fontFor(size, bold) {
+    const px = Math.round(size * 2) / 2;
+    const key = px * 2 + (bold ? 1 : 0);
+    let font = this.fonts.get(key);
+    if (font === undefined) {
+      font = `${bold ? 'bold ' : ''}${px}px ${FONT_FAMILY}`;
+      this.fonts.set(key, font);
+    }
+    if (this.font !== font) { this.ctx.font = font; this.font = font; }
+    return font;
+  }
+
+  measure(font, s) {
+    const key = font + '\u0000' + s;
+    let w = this.widths.get(key);
+    if (w === undefined) {
+      w = this.ctx.measureText(s).width;
+      if (this.widths.size > 8192) this.widths.clear();
+      this.widths.set(key, w);
+    }
+    return w;
+  }
+
+  // The text broken into lines no wider than `box` (at spaces), and at its newlines.
+  wrap(font, s, box) {
+    const key = font + '\u0000' + box + '\u0000' + s;
+    let lines = this.lines.get(key);
+    if (lines !== undefined) return lines;
+    lines = [];
+    for (const paragraph of s.split('\n')) {
+      if (box <= 0 || this.measure(font, paragraph) <= box + 1) { lines.push(paragraph); continue; }
+      let line = '';
+      for (const word of paragraph.split(' ')) {
+        const next = line ? line + ' ' + word : word;
+        if (line && this.measure(font, next) > box + 1) { lines.push(line); line = word; } else line = next;
+      }
+      lines.push(line);
+    }
+    if (this.lines.size > 2048) this.lines.clear();
+    this.lines.set(key, lines);
+    return lines;
+  }
+
+  drawText(f, u, b, i, o, bytes) {
+    const style = this.colour(f, i + 1);
+    if (style === null) return;
+    const s = this.text(bytes, u[i + 17], u[i + 18]);
+    if (s.length === 0) return;
+    const ctx = this.ctx;
+    const size = f[i + 16];
+    const font = this.fontFor(size, b[o + 3] !== 0);
+    const align = ALIGN[b[o + 1]], baseline = BASELINE[b[o + 2]];
+    if (this.align !== align) { ctx.textAlign = align; this.align = align; }
+    if (this.baseline !== baseline) { ctx.textBaseline = baseline; this.baseline = baseline; }
+    this.setFill(style);
+    const x = f[i + 10], y = f[i + 11], box = f[i + 12], rotation = f[i + 14];
+    if (this.record) this.record.push({ text: s, x, y, size });
+    const lines = s.indexOf('\n') < 0 && (box <= 0 || s.indexOf(' ') < 0) ? null : this.wrap(font, s, box);
+    if (rotation !== 0) {
+      const c = Math.cos(rotation), sn = Math.sin(rotation);
+      ctx.setTransform(c, sn, -sn, c, x, y);
+    }
+    const ox = rotation !== 0 ? 0 : x, oy = rotation !== 0 ? 0 : y;
+    if (lines === null || lines.length === 1) {
+      ctx.fillText(lines === null ? s : lines[0], ox, oy);
+    } else {
+      const step = size * LINE_HEIGHT, n = lines.length;
+      // The block keeps the anchor: its top, middle or bottom line sits where one line would.
+      const start = b[o + 2] === 0 ? 0 : b[o + 2] === 1 ? -(n - 1) * step / 2 : -(n - 1) * step;
+      for (let k = 0; k < n; k++) ctx.fillText(lines[k], ox, oy + start + k * step);
+    }
+    if (rotation !== 0) ctx.setTransform(1, 0, 0, 1, 0, 0);
+  }
+
+  // Adds the rectangle at command word `i` to the current path.
+  rectPath(f, i) {
+    const ctx = this.ctx;
+    const x = f[i + 10], y = f[i + 11], w = f[i + 12], h = f[i + 13], rotation = f[i + 14];
+    const radius = Math.min(f[i + 15], w / 2, h / 2);
+    if (rotation === 0) {
+      if (radius > 0) ctx.roundRect(x - w / 2, y - h / 2, w, h, radius);
+      else ctx.rect(x - w / 2, y - h / 2, w, h);
+      return;
+    }
+    const c = Math.cos(rotation), s = Math.sin(rotation);
+    if (radius > 0) { // rare: rounded and turned, drawn in its own frame
+      ctx.setTransform(c, s, -s, c, x, y);
+      ctx.roundRect(-w / 2, -h / 2, w, h, radius);
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      return;
+    }
+    const ax = c * w / 2, ay = s * w / 2, bx = -s * h / 2, by = c * h / 2;
+    ctx.moveTo(x - ax - bx, y - ay - by);
+    ctx.lineTo(x + ax - bx, y + ay - by);
+    ctx.lineTo(x + ax + bx, y + ay + by);
+    ctx.lineTo(x - ax + bx, y - ay + by);
+    ctx.closePath();
+  }
+
+  ellipsePath(f, i) {
+    const x = f[i + 10], y = f[i + 11], rx = Math.abs(f[i + 12] / 2), ry = Math.abs(f[i + 13] / 2);
+    const rotation = f[i + 14];
+    this.ctx.moveTo(x + rx * Math.cos(rotation), y + rx * Math.sin(rotation)); // no line from the last shape
+    this.ctx.ellipse(x, y, rx, ry, rotation, 0, TWO_PI);
+  }
+
+  // The box [x0, y0, x1, y1] that the command at word `i` may touch, with a margin for
+  // anti-aliasing; null when it draws nothing by itself.
+  bounds(f, u, b, i, o, p, bytes) {
+    const kind = b[o], pad = 3 + Math.max(0, f[i + 9]);
+    if (kind === KIND_RECT || kind === KIND_ELLIPSE) {
+      let hw = Math.abs(f[i + 12]) / 2, hh = Math.abs(f[i + 13]) / 2;
+      if (f[i + 14] !== 0) hw = hh = Math.hypot(hw, hh);
+      return [f[i + 10] - hw - pad, f[i + 11] - hh - pad, f[i + 10] + hw + pad, f[i + 11] + hh + pad];
+    }
+    if (kind === KIND_POLYGON || kind === KIND_POLYLINE) {
+      const first = u[i + 17], n = u[i + 18];
+      if (n === 0) return null;
+      let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+      for (let k = first; k < first + n; k++) {
+        const x = p[k * 2], y = p[k * 2 + 1];
+        if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
+      }
+      return [x0 - pad, y0 - pad, x1 + pad, y1 + pad];
+    }
+    if (kind === KIND_TEXT) {
+      const s = this.text(bytes, u[i + 17], u[i + 18]);
+      if (s.length === 0) return null;
+      const size = f[i + 16], box = f[i + 12], font = this.fontFor(size, b[o + 3] !== 0);
+      const lines = this.wrap(font, s, box).length;
+      const w = Math.max(this.measure(font, s), box) + 2 * size, h = (lines * LINE_HEIGHT + 1) * size;
+      const x = f[i + 10], y = f[i + 11];
+      if (f[i + 14] !== 0) { const r = Math.hypot(w, h); return [x - r, y - r, x + r, y + r]; }
+      const left = b[o + 1] === 0 ? x - size : b[o + 1] === 1 ? x - w / 2 : x - w;
+      const top = b[o + 2] === 0 ? y - size : b[o + 2] === 1 ? y - h / 2 : y - h;
+      return [left, top, left + w, top + h];
+    }
+    return null;
+  }
+
+  // What to draw of this frame: 'all', 'none', or the box [x0, y0, x1, y1] that changed.
+  // Keeps a copy of the frame for the next comparison.
+  damage(buffer, commands, count, points, text, f, u, b, p, bytes) {
+    const words = new Uint32Array(buffer, commands, count * WORDS);
+    let pointsUsed = 0, bytesUsed = 0;
+    for (let n = 0; n < count; n++) {
+      const i = n * WORDS, kind = b[n * STRIDE];
+      if (kind === KIND_POLYGON || kind === KIND_POLYLINE) pointsUsed = Math.max(pointsUsed, u[i + 17] + u[i + 18]);
+      else if (kind === KIND_TEXT) bytesUsed = Math.max(bytesUsed, u[i + 17] + u[i + 18]);
+    }
+    const prev = this.previous;
+    this.previous = {
+      words: words.slice(), count,
+      points: new Float32Array(buffer, points, pointsUsed * 2).slice(),
+      bytes: new Uint8Array(buffer, text, bytesUsed).slice(),
+    };
+    if (prev === null || prev.count !== count) return 'all';
+    const pw = prev.words, pf = new Float32Array(pw.buffer), pb = new Uint8Array(pw.buffer);
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    const add = (box) => {
+      if (box === null) return;
+      if (box[0] < x0) x0 = box[0]; if (box[1] < y0) y0 = box[1];
+      if (box[2] > x1) x1 = box[2]; if (box[3] > y1) y1 = box[3];
+    };
+    for (let n = 0; n < count; n++) {
+      const i = n * WORDS, o = n * STRIDE, kind = b[o];
+      let same = true;
+      for (let k = i; k < i + WORDS && same; k++) same = words[k] === pw[k];
+      if (same && (kind === KIND_POLYGON || kind === KIND_POLYLINE)) {
+        for (let k = u[i + 17] * 2, end = (u[i + 17] + u[i + 18]) * 2; k < end && same; k++) same = p[k] === prev.points[k];
+      } else if (same && kind === KIND_TEXT) {
+        for (let k = u[i + 17], end = u[i + 17] + u[i + 18]; k < end && same; k++) same = bytes[k] === prev.bytes[k];
+      }
+      if (same) continue;
+      if (kind === KIND_PUSH || kind === KIND_POP || pb[o] !== kind) return 'all';
+      add(this.bounds(pf, pw, pb, i, o, prev.points, prev.bytes));
+      add(this.bounds(f, u, b, i, o, p, bytes));
+    }
+    if (x0 > x1) return 'none';
+    const w = this.canvas.width, h = this.canvas.height;
+    x0 = Math.max(0, Math.floor(x0)); y0 = Math.max(0, Math.floor(y0));
+    x1 = Math.min(w, Math.ceil(x1)); y1 = Math.min(h, Math.ceil(y1));
+    if (x1 <= x0 || y1 <= y0) return 'none';
+    if ((x1 - x0) * (y1 - y0) > 0.6 * w * h) return 'all';
+    return [x0, y0, x1, y1];
+  }
+
+  // Adds the polygon's outline to the path, clockwise on screen whichever way it was given.
+  polygonPath(p, first, count) {
+    const ctx = this.ctx;
+    let area = 0;
+    for (let k = 0, j = count - 1; k < count; j = k++) {
+      const a = (first + j) * 2, b = (first + k) * 2;
+      area += p[a] * p[b + 1] - p[b] * p[a + 1];
+    }
+    if (area >= 0) {
+      ctx.moveTo(p[first * 2], p[first * 2 + 1]);
+      for (let k = 1; k < count; k++) ctx.lineTo(p[(first + k) * 2], p[(first + k) * 2 + 1]);
+    } else {
+      const last = first + count - 1;
+      ctx.moveTo(p[last * 2], p[last * 2 + 1]);
+      for (let k = last - 1; k >= first; k--) ctx.lineTo(p[k * 2], p[k * 2 + 1]);
+    }
+    ctx.closePath();
+  }
+
+  linePath(p, first, count, closed) {
+    const ctx = this.ctx;
+    ctx.moveTo(p[first * 2], p[first * 2 + 1]);
+    for (let k = 1; k < count; k++) ctx.lineTo(p[(first + k) * 2], p[(first + k) * 2 + 1]);
+    if (closed) ctx.closePath();
+  }
+
+  // Returns the time it took, in ms.
+  play(buffer, commands, count, points, text) {
+    const start = performance.now();
+    const ctx = this.ctx;
+    const f = new Float32Array(buffer, commands, count * WORDS);
+    const u = new Uint32Array(buffer, commands, count * WORDS);
+    const b = new Uint8Array(buffer, commands, count * STRIDE);
+    const p = new Float32Array(buffer, points);
+    const bytes = new Uint8Array(buffer, text);
+    const changed = this.damage(buffer, commands, count, points, text, f, u, b, p, bytes);
+    this.redrawn = changed === 'none' ? 0 : changed === 'all' ? 1
+      : (changed[2] - changed[0]) * (changed[3] - changed[1]) / (this.canvas.width * this.canvas.height);
+    if (changed === 'none') return performance.now() - start; // the canvas already shows it
+    if (this.record) this.record = [];
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    if (changed !== 'all') {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(changed[0], changed[1], changed[2] - changed[0], changed[3] - changed[1]);
+      ctx.clip();
+    }
+    if (count === 0 || b[0] !== KIND_RECT) { // the list normally opens with the full-screen background
+      this.setFill('#000');
+      ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    }
+    // The path being gathered: a fill of one colour, or a stroke of one colour and width.
+    let pendingFill = null, pendingStroke = null, pendingWidth = 0;
+    let clips = 0;
+    const flush = () => {
+      if (pendingFill !== null) { this.setFill(pendingFill); ctx.fill(); pendingFill = null; }
+      else if (pendingStroke !== null) { this.setStroke(pendingStroke, pendingWidth); ctx.stroke(); pendingStroke = null; }
+    };
+    const gatherFill = (colour) => {
+      if (pendingFill !== colour) { flush(); ctx.beginPath(); pendingFill = colour; }
+    };
+    for (let n = 0; n < count; n++) {
+      const i = n * WORDS, o = n * STRIDE, kind = b[o];
+      if (kind === KIND_RECT || kind === KIND_ELLIPSE) {
+        const fill = this.colour(f, i + 1);
+        const stroke = f[i + 9] > 0 ? this.colour(f, i + 5) : null;
+        if (fill === null && stroke === null) continue;
+        const batchable = stroke === null && f[i + 4] >= 1 && !(kind === KIND_RECT && f[i + 14] !== 0 && f[i + 15] > 0);
+        if (batchable) {
+          gatherFill(fill);
+          if (kind === KIND_RECT) this.rectPath(f, i); else this.ellipsePath(f, i);
+          continue;
+        }
+        flush();
+        ctx.beginPath();
+        if (kind === KIND_RECT) this.rectPath(f, i); else this.ellipsePath(f, i);
+        if (fill !== null) { this.setFill(fill); ctx.fill(); }
+        if (stroke !== null) { this.setStroke(stroke, f[i + 9]); ctx.stroke(); }
+      } else if (kind === KIND_POLYGON) {
+        const first = u[i + 17], pointCount = u[i + 18];
+        if (pointCount < 3) continue;
+        const fill = this.colour(f, i + 1);
+        const stroke = f[i + 9] > 0 ? this.colour(f, i + 5) : null;
+        if (fill === null && stroke === null) continue;
+        if (stroke === null && f[i + 4] >= 1) {
+          gatherFill(fill);
+          this.polygonPath(p, first, pointCount);
+          continue;
+        }
+        flush();
+        ctx.beginPath();
+        this.polygonPath(p, first, pointCount);
+        if (fill !== null) { this.setFill(fill); ctx.fill(); }
+        if (stroke !== null) { this.setStroke(stroke, f[i + 9]); ctx.stroke(); }
+      } else if (kind === KIND_POLYLINE) {
+        const first = u[i + 17], pointCount = u[i + 18], width = f[i + 9];
+        const colour = this.colour(f, i + 1);
+        if (pointCount < 2 || colour === null || !(width > 0)) continue;
+        const closed = f[i + 15] !== 0;
+        if (f[i + 4] >= 1) {
+          if (pendingStroke !== colour || pendingWidth !== width) {
+            flush(); ctx.beginPath(); pendingStroke = colour; pendingWidth = width;
+          }
+          this.linePath(p, first, pointCount, closed);
+          continue;
+        }
+        flush();
+        ctx.beginPath();
+        this.linePath(p, first, pointCount, closed);
+        this.setStroke(colour, width);
+        ctx.stroke();
+      } else if (kind === KIND_TEXT) {
+        flush();
+        this.drawText(f, u, b, i, o, bytes);
+      } else if (kind === KIND_PUSH) {
+        flush();
+        const x = f[i + 10], y = f[i + 11], w = f[i + 12], h = f[i + 13];
+        ctx.save();
+        ctx.beginPath();
+        if (Number.isFinite(x + y + w + h)) ctx.rect(x - w / 2, y - h / 2, w, h);
+        ctx.clip(); // an unusable clip is empty: it hides what it holds
+        clips++;
+      } else if (kind === KIND_POP) {
+        flush();
+        if (clips > 0) { ctx.restore(); clips--; this.resetState(); }
+      }
+    }
+    flush();
+    if (clips > 0) {
+      while (clips-- > 0) ctx.restore();
+      this.resetState();
+    }
+    if (changed !== 'all') {
+      ctx.restore();
+      this.resetState();
+    }
+    return performance.now() - start;
+  }
+}

@@ -1,0 +1,58 @@
+// The page runtime of the browser game, loaded before eggtower.js: the wasm reaches it
+// through the global EggTower (see the EM_JS functions in platform/web/*.cpp).
+import { Replayer } from './replay.js';
+import { page, registerServiceWorker } from './page.js';
+import { storage, mac, backend } from './store.js';
+import { audio } from './audio.js';
+
+let replayer = null;
+
+// Frame statistics for tests and the benchmark: totals since the last reset, in ms.
+const stats = {
+  frames: 0, tick: 0, fill: 0, replay: 0, firstFrameAt: 0,
+  redrawn: 0, // the share of the canvas drawn again, summed over the frames
+  reset() { this.frames = 0; this.tick = 0; this.fill = 0; this.replay = 0; this.redrawn = 0; },
+};
+
+globalThis.EggTower = {
+  page, storage, mac, backend, audio, stats,
+  // For tests: how many pixels of the canvas differ by more than `tolerance` (0-255, any
+  // channel) from drawing the last frame again whole.
+  redrawWhole(tolerance) {
+    const canvas = page.canvas, ctx = canvas.getContext('2d');
+    const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+    replayer.replayLastWhole();
+    const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+    let differing = 0;
+    for (let i = 0; i < before.length; i += 4) {
+      if (Math.abs(before[i] - after[i]) > tolerance || Math.abs(before[i + 1] - after[i + 1]) > tolerance ||
+          Math.abs(before[i + 2] - after[i + 2]) > tolerance) differing++;
+    }
+    return differing;
+  },
+  replay(buffer, commands, count, points, text, tickMs, fillMs) {
+    if (!replayer) {
+      replayer = new Replayer(page.canvas);
+      page.onCanvasReset = () => replayer.invalidate();
+    }
+    // Tests ask for the texts of each frame (in canvas pixels) by setting recordTexts.
+    if (globalThis.EggTower.recordTexts && !replayer.record) {
+      replayer.record = [];
+      replayer.invalidate(); // a whole frame, so that every text is seen
+    }
+    const ms = replayer.play(buffer, commands, count, points, text);
+    if (replayer.record) globalThis.EggTower.texts = replayer.record;
+    if (stats.firstFrameAt === 0) {
+      stats.firstFrameAt = performance.now();
+      document.documentElement.dataset.firstFrame = String(stats.firstFrameAt);
+    }
+    stats.frames++;
+    stats.tick += tickMs;
+    stats.fill += fillMs;
+    stats.replay += ms;
+    stats.redrawn += replayer.redrawn;
+    return ms;
+  },
+};
+
+registerServiceWorker();

@@ -1,0 +1,214 @@
+// The browser game end to end in Debian's chromium on a phone-sized touch screen: the
+// first frame, buying with taps and holds, scrolling by drag, popups, saves across
+// reloads and hidden pages, a full storage, offline starts and a desktop save.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { open, start, waitFrames, Finger, pixel, preset, saveText, texts, waitText, STORE_KEY } from './harness.mjs';
+
+// Where the first floor's upgrade arrow sits on this screen, in CSS pixels.
+const FLOOR_ARROW = [58, 470];
+
+// A fresh browser with the page loaded (the service worker off unless asked), texts recorded.
+async function game(t, { save = null, serviceWorker = false } = {}) {
+  const browser = await open();
+  t.after(() => browser.close());
+  if (save) await preset(browser.context, browser.url, save);
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
+  const url = browser.url + (serviceWorker ? '' : '?no-sw');
+  await start(page, url);
+  await page.evaluate(() => { EggTower.recordTexts = true; });
+  await waitFrames(page, 2);
+  return { browser, page, url, finger: await Finger.on(page) };
+}
+
+async function hasText(page, pattern) {
+  return (await texts(page)).some((t) => pattern.test(t.text));
+}
+
+// The stored save as text, or null.
+function storedSave(page) {
+  return page.evaluate((key) => localStorage.getItem(key), STORE_KEY);
+}
+
+// Tells the page it was hidden, as switching apps does (headless pages never really hide).
+async function hide(page, hidden = true) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('the first frame is drawn soon, at the canvas size times the pixel ratio', async (t) => {
+  const { page } = await game(t);
+  const size = await page.evaluate(() => [document.getElementById('game').width, document.getElementById('game').height]);
+  assert.deepEqual(size, [1170, 2532]);
+  const firstFrame = await page.evaluate(() => EggTower.stats.firstFrameAt);
+  assert.ok(firstFrame > 0, 'first frame recorded');
+  // Grass behind the tower, the dark money bar at the top, the blue depot button at the bottom.
+  const [grass, bar, depot] = [await pixel(page, 195, 200), await pixel(page, 290, 20), await pixel(page, 322, 820)];
+  assert.ok(grass[1] > grass[0] && grass[1] > grass[2] && grass[1] > 150, `grass is green: ${grass}`);
+  assert.ok(bar[0] < 110 && bar[1] < 110, `the money bar is dark: ${bar}`);
+  assert.ok(depot[2] > depot[0] + 60, `the depot button is blue: ${depot}`);
+  assert.ok(await hasText(page, /^\$0$/), 'the balance shows $0');
+});
+
+test('redrawing only what changed leaves the same picture as drawing it all', async (t) => {
+  const { page } = await game(t, { save: saveText({ money: 500, HoneyInPipe: 40 }, { floors_amount: 2, floor_1: 12, floor_2: 4 }) });
+  await page.evaluate(() => EggTower.stats.reset());
+  // Looked at now and then while the chickens walk, each time against a whole redraw of
+  // the same frame. Skia smooths line ends a little differently under a clip (up to about
+  // 40 levels of 255, now and then a pixel past 48); a shape left behind or missed differs
+  // by far more.
+  const differing = [];
+  for (let k = 0; k < 12; k++) {
+    await page.waitForTimeout(150);
+    differing.push(await page.evaluate(() => EggTower.redrawWhole(64)));
+  }
+  const share = await page.evaluate(() => EggTower.stats.redrawn / EggTower.stats.frames);
+  assert.ok(share < 0.5, `most frames were partial (${share.toFixed(2)} of the canvas per frame)`);
+  assert.deepEqual(differing, differing.map(() => 0), 'pixels that differ from a whole redraw');
+});
+
+test('a tap on the floor arrow opens its popup; a tap on UPGRADE buys one level, a hold keeps buying', async (t) => {
+  const { page, finger } = await game(t, { save: saveText({ money: 1e9 }) });
+  await finger.tap(...FLOOR_ARROW);
+  await waitText(page, /^Chickens$/);
+  const upgrade = await waitText(page, /^UPGRADE$/);
+  await finger.tap(upgrade.x, upgrade.y + 20);
+  await waitText(page, /^Stage 1 - Level 2$/);
+  await page.waitForTimeout(500);
+  assert.ok(!(await hasText(page, /Level 3$/)), 'one tap, one level');
+
+  await finger.hold(upgrade.x, upgrade.y + 20, 2500);
+  await waitFrames(page, 2);
+  const title = (await texts(page)).find((x) => /^Stage 1 - Level \d+$/.test(x.text) && x.y < 300);
+  const level = Number(title.text.split(' ').pop());
+  assert.ok(level >= 12, `a 2.5 s hold repeats from the first second on (level ${level})`);
+});
+
+test('the popup closes with its X, and the depot popup opens from its button', async (t) => {
+  const { page, finger } = await game(t);
+  const depot = await waitText(page, /^DEPOT$/);
+  await finger.tap(depot.x, depot.y);
+  await waitText(page, /^Truck rate$/);
+  const sound = await page.evaluate(() => ({
+    state: EggTower.audio.context && EggTower.audio.context.state, clips: EggTower.audio.clips.length }));
+  assert.deepEqual(sound, { state: 'running', clips: 1 }, 'the tap started the sound and played the click');
+  const close = (await texts(page)).find((x) => x.text === 'X');
+  await finger.tap(close.x, close.y);
+  await page.waitForFunction(() => !(EggTower.texts || []).some((x) => x.text === 'Truck rate'), null, { timeout: 5000 });
+});
+
+test('the safe area keeps the top bar and the buttons clear of a notch and a home bar', async (t) => {
+  const { page } = await game(t);
+  const before = await waitText(page, /^\$0$/);
+  const depotBefore = await waitText(page, /^DEPOT$/);
+  // What env(safe-area-inset-*) gives on a phone with a notch: 47 px at the top, 34 at the bottom.
+  await page.evaluate(() => {
+    document.getElementById('safe-area').style.padding = '47px 0 34px 0';
+    window.dispatchEvent(new Event('resize'));
+  });
+  await page.waitForTimeout(300);
+  const after = await waitText(page, /^\$0$/);
+  const depotAfter = await waitText(page, /^DEPOT$/);
+  assert.ok(after.y - before.y > 30, `the balance moved down below the notch (${before.y} -> ${after.y})`);
+  assert.ok(depotBefore.y - depotAfter.y > 20, `the buttons moved up above the home bar (${depotBefore.y} -> ${depotAfter.y})`);
+});
+
+test('a drag scrolls the tower and a fling keeps it coasting', async (t) => {
+  const ints = { floors_amount: 12 };
+  for (let n = 1; n <= 12; n++) ints[`floor_${n}`] = 10;
+  const { page, finger } = await game(t, { save: saveText({ money: 100 }, ints) });
+  const label = (list, n) => list.find((x) => x.text === `Stage ${n} - Level 10`);
+  const before = await waitText(page, /^Stage 2 - Level 10$/);
+  await finger.drag(200, 700, 0, -300, 25, 200); // slow, then held still before lifting: no fling
+  await page.waitForTimeout(300);
+  const after = label(await texts(page), 2);
+  assert.ok(after, 'the second floor is still on screen');
+  const moved = before.y - after.y;
+  assert.ok(moved > 270 && moved < 330, `the tower followed the finger (${moved} px for 300)`);
+
+  await finger.drag(200, 600, 0, -250, 5); // a quick flick
+  const lifted = await texts(page);
+  await page.waitForTimeout(400);
+  const coasted = await texts(page);
+  const n = [5, 6, 7, 8, 9].find((k) => label(lifted, k) && label(coasted, k));
+  assert.ok(n, 'a floor seen at the lift and after it');
+  assert.ok(label(coasted, n).y < label(lifted, n).y - 20,
+            `the tower kept moving after the lift (${label(lifted, n).y} -> ${label(coasted, n).y})`);
+});
+
+test('hiding the page saves, and progress survives a reload', async (t) => {
+  const { page, finger } = await game(t, { save: saveText({ money: 1e9 }) });
+  await finger.tap(...FLOOR_ARROW);
+  const upgrade = await waitText(page, /^UPGRADE$/);
+  const buy = async (level) => {
+    await finger.tap(upgrade.x, upgrade.y + 20);
+    await waitText(page, new RegExp(`^Stage 1 - Level ${level}$`));
+  };
+  await buy(2);
+
+  await hide(page);
+  const saved = await storedSave(page);
+  assert.match(saved, /\ni 7 floor_1 2\n/, 'the hidden page saved the new level');
+  assert.match(saved, /^EggTowerPreferences 1\n[^]*\nmac [0-9a-f]{64}\n$/);
+  await hide(page, false);
+  await waitFrames(page, 3);
+
+  await buy(3); // not saved yet: leaving the page must save it
+  await page.reload();
+  await page.evaluate(() => { EggTower.recordTexts = true; });
+  await waitText(page, /^Stage 1 - Level 3$/);
+});
+
+test('a full storage keeps the previous save and says so', async (t) => {
+  const { page, finger } = await game(t, { save: saveText({ money: 1e9 }) });
+  const warnings = [];
+  page.on('console', (m) => warnings.push(m.text()));
+  const before = await storedSave(page);
+  await page.evaluate(() => {
+    Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await finger.tap(...FLOOR_ARROW);
+  const upgrade = await waitText(page, /^UPGRADE$/);
+  await finger.tap(upgrade.x, upgrade.y + 20);
+  await waitText(page, /^Stage 1 - Level 2$/);
+  await hide(page);
+  assert.equal(await storedSave(page), before, 'the previous save is intact');
+  assert.ok(warnings.some((w) => /storage is full/.test(w)), `a warning says so: ${warnings.join(' | ')}`);
+});
+
+test('after the first visit the game starts with no network at all', async (t) => {
+  const { browser, page } = await game(t, { serviceWorker: true });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => caches.keys().then((k) => k.length > 0));
+  browser.server.closeAllConnections();
+  await new Promise((done) => browser.server.close(done));
+  browser.server.close = (done) => done(); // already closed
+  await page.reload();
+  await page.waitForFunction(() => globalThis.EggTower && EggTower.stats.frames > 3, null, { timeout: 20000 });
+  const grass = await pixel(page, 195, 200);
+  assert.ok(grass[1] > 150, `drawn offline: ${grass}`);
+});
+
+test('a save made by the desktop game loads in the browser', async (t) => {
+  const shots = fileURLToPath(new URL('../../build/release/apps/eggtower-shots', import.meta.url));
+  if (!existsSync(shots)) { t.skip('the desktop build is not there (cmake --preset release)'); return; }
+  const folder = mkdtempSync(join(tmpdir(), 'eggtower-desktop-'));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  execFileSync(shots, ['--write-store', 'late-game', folder], { env: { ...process.env, SDL_VIDEODRIVER: 'dummy' } });
+  const bytes = readFileSync(join(folder, 'eggtower', 'preferences'));
+  const { page } = await game(t, { save: bytes.toString('latin1') });
+  await waitText(page, /^\$4\.75T$/);
+  await waitText(page, /^Level 60$/);
+  await waitText(page, /^Stage 1 - Level 300$/);
+});

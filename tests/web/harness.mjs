@@ -1,0 +1,160 @@
+// What the browser tests share: the built site served on a free loopback port, Debian's
+// chromium driven by playwright-core (nothing downloaded), a fresh profile per browser,
+// a phone context (390x844 CSS pixels at 3 device pixels each, touch), and input as a
+// person gives it: taps of about 100 ms, holds of seconds, drags over many pixels.
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../tools/serve-web.mjs';
+
+export const SITE = fileURLToPath(new URL('../../build/web/site', import.meta.url));
+export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+export function chromiumPath() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH (tools/deps.sh installs it)');
+}
+
+// A browser on a fresh profile and the site's server; close() ends both.
+export async function open() {
+  const server = await serve({ root: SITE, port: 0 });
+  const profile = mkdtempSync(join(tmpdir(), 'eggtower-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+    ...PHONE,
+  });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    context, server, url,
+    async close() {
+      await context.close();
+      await new Promise((done) => server.close(done));
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Loads the game and waits until it has drawn `frames` frames.
+export async function start(page, url, frames = 3) {
+  await page.goto(url);
+  await waitFrames(page, frames);
+}
+
+export async function waitFrames(page, frames) {
+  const target = (await page.evaluate(() => globalThis.EggTower ? EggTower.stats.frames : 0)) + frames;
+  await page.waitForFunction((n) => globalThis.EggTower && EggTower.stats.frames >= n, target, { timeout: 20000 });
+}
+
+// Touch input through the DevTools protocol, in CSS pixels: what a finger does.
+export class Finger {
+  constructor(page, session) { this.page = page; this.session = session; }
+  static async on(page) { return new Finger(page, await page.context().newCDPSession(page)); }
+  async touch(type, x, y) {
+    await this.session.send('Input.dispatchTouchEvent',
+      { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }] });
+  }
+  async tap(x, y, ms = 100) {
+    await this.touch('touchStart', x, y);
+    await this.page.waitForTimeout(ms / 2);
+    await this.touch('touchMove', x + 1, y);
+    await this.page.waitForTimeout(ms / 2);
+    await this.touch('touchEnd', x + 1, y);
+  }
+  async hold(x, y, ms) {
+    await this.touch('touchStart', x, y);
+    await this.page.waitForTimeout(ms);
+    await this.touch('touchEnd', x, y);
+  }
+  // Moves from (x, y) by (dx, dy) in `steps` moves about a frame apart, then lifts.
+  async drag(x, y, dx, dy, steps = 20, pauseBeforeLift = 0) {
+    await this.touch('touchStart', x, y);
+    for (let i = 1; i <= steps; i++) {
+      await this.page.waitForTimeout(16);
+      await this.touch('touchMove', x + (dx * i) / steps, y + (dy * i) / steps);
+    }
+    if (pauseBeforeLift) await this.page.waitForTimeout(pauseBeforeLift);
+    await this.touch('touchEnd', x + dx, y + dy);
+  }
+}
+
+// The canvas's pixel at CSS (x, y) as [r, g, b].
+export async function pixel(page, x, y) {
+  return page.evaluate(([cx, cy]) => {
+    const canvas = document.getElementById('game');
+    const ratio = canvas.width / canvas.getBoundingClientRect().width;
+    const data = canvas.getContext('2d').getImageData(Math.round(cx * ratio), Math.round(cy * ratio), 1, 1).data;
+    return [data[0], data[1], data[2]];
+  }, [x, y]);
+}
+
+// --- saves --------------------------------------------------------------------------
+// The preferences store's saved form (engine/store/PreferencesStore.h), written here for
+// fixtures: "i" int32, "d" the 16 hex digits of a double's bits, "b" 0/1; keys in byte
+// order; then "mac " and the tag. Values: numbers are doubles unless listed in `ints`.
+import { mac } from '../../platform/web/js/store.js';
+
+export const STORE_KEY = 'eggtower.preferences';
+const MAC_KEY = mac.deriveKey(new TextEncoder().encode('eggtower-preferences-v1'));
+
+export function saveText(doubles = {}, ints = {}) {
+  const entries = [];
+  for (const [key, value] of Object.entries(doubles)) {
+    const bits = new DataView(new ArrayBuffer(8));
+    bits.setFloat64(0, value);
+    let hex = '';
+    for (let i = 0; i < 8; i++) hex += bits.getUint8(i).toString(16).padStart(2, '0');
+    entries.push([key, `d ${key.length} ${key} ${hex}\n`]);
+  }
+  for (const [key, value] of Object.entries(ints)) entries.push([key, `i ${key.length} ${key} ${value}\n`]);
+  entries.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  const body = 'EggTowerPreferences 1\n' + entries.map((e) => e[1]).join('');
+  return body + 'mac ' + mac.tagHex(MAC_KEY, new TextEncoder().encode(body)) + '\n';
+}
+
+// Puts a save (as text, one byte per character) into the site's localStorage before the game starts.
+export async function preset(context, url, text) {
+  const page = await context.newPage();
+  await page.goto(url + 'manifest.webmanifest');
+  await page.evaluate(([key, value]) => { localStorage.clear(); localStorage.setItem(key, value); }, [STORE_KEY, text]);
+  await page.close();
+}
+
+// The texts of the last frame, in CSS pixels.
+export async function texts(page) {
+  return page.evaluate(() => {
+    const ratio = document.getElementById('game').width / document.getElementById('game').getBoundingClientRect().width;
+    return (EggTower.texts || []).map((t) => ({ text: t.text, x: t.x / ratio, y: t.y / ratio }));
+  });
+}
+
+// Waits until a text matching `pattern` is drawn and has come to rest (popups slide in);
+// returns it.
+export async function waitText(page, pattern, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  let last = await findText(page, pattern, timeout);
+  for (;;) {
+    await page.waitForTimeout(100);
+    const now = await findText(page, pattern, Math.max(1, deadline - Date.now()));
+    if (Math.abs(now.x - last.x) < 0.5 && Math.abs(now.y - last.y) < 0.5) return now;
+    last = now;
+  }
+}
+
+async function findText(page, pattern, timeout) {
+  const source = pattern instanceof RegExp ? pattern.source : pattern;
+  const handle = await page.waitForFunction((src) => {
+    const re = new RegExp(src);
+    const ratio = document.getElementById('game').width / document.getElementById('game').getBoundingClientRect().width;
+    const t = (EggTower.texts || []).find((t) => re.test(t.text));
+    return t ? { text: t.text, x: t.x / ratio, y: t.y / ratio } : null;
+  }, source, { timeout });
+  return handle.jsonValue();
+}
