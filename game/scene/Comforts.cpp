@@ -157,7 +157,7 @@ void BuildLevelNumbers(Scene& s, Transform& safe) {
     level->SetAlignment(HAlign::Left);
     level->SetFontSize(44);
     if (Transform* bar = back->Find("Progress")) bar->GetGameObject().GetComponent<engine::Image>()->SetColor(Color::Hex(0xef6c00));
-    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {0, 0}, {620, 70}, "", 32,
+    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {0, 0}, {620, 70}, "", 36,
                                    Color::White(), HAlign::Right);
     numbers.SetShadow(Color(0, 0, 0, 0.6f));
     back->GetGameObject().AddComponent<LevelProgressText>().Text = &numbers;

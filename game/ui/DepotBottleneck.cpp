@@ -63,8 +63,10 @@ void DepotBottleneck::Update() {
     m_figuresLevel = depot->Level;
     m_figuresPrice = price;
     const double perMinute = std::round(trucksPerSecond * 60 * 10) / 10;
-    figures->SetText(BigNumbers::Get(perMinute, 0) + " trucks/min, up to $" + BigNumbers::Get(carried * price, 0) +
-                     "/s");
+    const double most = carried * price;
+    // At the top levels the product leaves the doubles: the trucks' rate alone is still true.
+    figures->SetText(std::isfinite(most) ? BigNumbers::Get(perMinute, 0) + " trucks/min, up to $" + BigNumbers::Get(most, 0) + "/s"
+                                         : BigNumbers::Get(perMinute, 0) + " trucks/min");
 }
 
 } // namespace game

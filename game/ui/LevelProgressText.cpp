@@ -10,8 +10,10 @@ namespace game {
 
 std::string LevelProgressText::Caption(double sold, double needed) {
     // Whole eggs: the sold total holds fractions of an egg, which mean nothing to the player.
-    return BigNumbers::Get(std::floor(sold), 1000000) + " / " + BigNumbers::Get(std::ceil(needed), 1000000) +
-           " eggs";
+    // Past the last reachable level the threshold is no longer a number: the sold total stands alone.
+    if (!std::isfinite(sold)) return {};
+    if (!std::isfinite(needed)) return BigNumbers::Get(std::floor(sold), 1000000);
+    return BigNumbers::Get(std::floor(sold), 1000000) + " / " + BigNumbers::Get(std::ceil(needed), 1000000);
 }
 
 void LevelProgressText::Update() {

@@ -1,5 +1,5 @@
 // The numbers of the level bar: eggs sold so far and the total the next level needs,
-// e.g. "120 / 300 eggs". Rewritten only when one of the two figures changes.
+// e.g. "120 / 300". Rewritten only when one of the two figures changes.
 #pragma once
 
 #include "engine/scene/Component.h"

@@ -251,9 +251,9 @@ TEST(FeedbackSounds, APurchaseARefusedTapAndASaleEachHaveTheirSound) {
 }
 
 TEST(Texts, LevelBarNumbersSlowFloorIncomeAndScientificAmounts) {
-    EXPECT_EQ(game::LevelProgressText::Caption(0, 3), "0 / 3 eggs");
-    EXPECT_EQ(game::LevelProgressText::Caption(119.6, 299.2), "119 / 300 eggs");
-    EXPECT_EQ(game::LevelProgressText::Caption(2.5e6, 8.1e9), "2.5M / 8.1B eggs");
+    EXPECT_EQ(game::LevelProgressText::Caption(0, 3), "0 / 3");
+    EXPECT_EQ(game::LevelProgressText::Caption(119.6, 299.2), "119 / 300");
+    EXPECT_EQ(game::LevelProgressText::Caption(2.5e6, 8.1e9), "2.5M / 8.1B");
 
     EXPECT_EQ(game::FloorRateHint::Caption(0.5, 1), "$0.5 / s");
     EXPECT_EQ(game::FloorRateHint::Caption(0.0359, 1), "$0.04 / s");
