@@ -231,7 +231,7 @@ void BuildDepotClarity(Scene& s, Depot& depot, Transform& popups) {
     bottleneck.Sign = &Label(sign, 1.1f, Color::Hex(0xc62828), kCream);
     Transform* body = popups.Find("UpgradePipePopup");
     if (!body) return;
-    UiText(s, "DepotPopupInfo", body, {0.5f, 1}, {0, -165}, {780, 60}, "The egg depot and its trucks",
+    UiText(s, "DepotPopupSubtitle", body, {0.5f, 1}, {0, -165}, {780, 60}, "The egg depot and its trucks",
            36, kInk, HAlign::Center);
     SetText(*body, "DepotLevelSpeedCaption", "Truck speed");
     SetText(*body, "CurrentLevelCapacityCaption", "Eggs per truck");
