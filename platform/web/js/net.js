@@ -30,18 +30,23 @@ export const net = {
   token: '',
   bodies: new Map(),
 
-  // Resolves once it is known whether the page came from eggtower-server.
+  // Resolves once it is known whether the page came from eggtower-server: at once when
+  // an earlier visit found it (so a slow network never holds up the start), else after
+  // one short health check.
   probe() {
-    const known = recall(SERVER_KEY) === '1';
+    if (recall(SERVER_KEY) === '1') {
+      this.useServer = true;
+      return Promise.resolve(true);
+    }
     const abort = new AbortController();
     const timer = setTimeout(() => abort.abort(), PROBE_MS);
     return fetch(url('healthz'), { cache: 'no-store', signal: abort.signal })
       .then((r) => (r.ok ? r.json() : null))
-      .then((body) => body && body.status === 'ok', () => false)
+      .then((body) => !!body && body.status === 'ok', () => false)
       .then((served) => {
         clearTimeout(timer);
         if (served) remember(SERVER_KEY, '1');
-        this.useServer = served || known;
+        this.useServer = served;
         return this.useServer;
       });
   },
