@@ -103,7 +103,8 @@ test('the popup closes with its X, and the depot popup opens from its button', a
   const sound = await page.evaluate(() => ({
     state: EggTower.audio.context && EggTower.audio.context.state, clips: EggTower.audio.clips.length }));
   assert.equal(sound.state, 'running', 'the tap started the sound');
-  assert.ok(sound.clips >= 1, `the click played (${sound.clips} clips)`);
+  // The click, and the music loop that starts with the sound.
+  assert.ok(sound.clips >= 1, `the tap played the click (${sound.clips} clips)`);
   const close = (await texts(page)).find((x) => x.text === 'X');
   await finger.tap(close.x, close.y);
   await page.waitForFunction(() => !(EggTower.texts || []).some((x) => x.text === 'Truck speed'), null, { timeout: 5000 });
