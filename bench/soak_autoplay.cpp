@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning); // information lines are many and say little here
     game::sim::ScenarioRunner::Options options;
     options.echoDumps = true;
+    options.keepDumps = false; // read from the echo as they come: a month of dumps held would look like growth
     game::sim::ScenarioRunner runner(std::make_shared<platform::SodiumAuthenticator>(game::Settings::Get().storeKey),
                                      options);
     const auto result = runner.Run(script);

@@ -245,8 +245,9 @@ struct ScenarioRunner::Impl {
         in.eggsAtStart = eggsAtStart;
         in.eggsAdded = session->Objects().depot->EggsAdded() - addedAtStart;
         in.eggsSold = eggsSold;
-        dumps.push_back(engine::JsonLine(StateDump(tag, in)));
-        if (options.echoDumps) std::cout << dumps.back() << '\n' << std::flush;
+        std::string line = engine::JsonLine(StateDump(tag, in));
+        if (options.echoDumps) std::cout << line << '\n' << std::flush;
+        if (options.keepDumps) dumps.push_back(std::move(line));
     }
 
     void Autoplay(double seconds, double every) {

@@ -24,6 +24,8 @@ public:
     struct Options {
         std::string plotFile;   // an SVG chart of the run, when set
         bool echoDumps = false; // print each dump to stdout as it is made
+        // Keep the dumps in the result; a days-long run that only reads the echo turns it off.
+        bool keepDumps = true;
         // Prefix every log line with the game time of its frame, and send it to stderr.
         bool timedLog = false;
     };

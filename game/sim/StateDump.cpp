@@ -208,9 +208,7 @@ Json StateDump(const std::string& tag, const DumpSources& in) {
     j["placeholder"] = {{"shown", placeholderShown},
                         {"z", fm->EmptyFloor ? fm->EmptyFloor->Position().z : 0.0f}};
     j["floorManagerHeight"] = fm->Height();
-    int interstitials = 0;
-    for (size_t i = 0; i < in.ads.InterstitialCount(); ++i) interstitials += in.ads.Interstitial(i).ShowCount();
-    j["interstitialsShown"] = interstitials;
+    j["interstitialsShown"] = in.ads.InterstitialShowCount();
     j["rewardedShown"] = in.ads.Rewarded().ShowCount();
     Json counts = Json::object();
     for (const auto& [id, count] : in.analytics.Counts()) counts[id] = count;

@@ -26,12 +26,26 @@ float LabelStacker::Clearance(const engine::TextMesh& lower, const engine::TextM
     return std::abs(dv) < gap ? gap - dv : 0;
 }
 
-void LabelStacker::LateUpdate() {
-    m_labels.clear();
-    for (engine::Transform* child : GetTransform().Children()) {
+void LabelStacker::UpdateCandidates() {
+    const auto& children = GetTransform().Children();
+    bool same = children.size() == m_children.size();
+    for (size_t i = 0; same && i < children.size(); ++i) same = m_children[i].Get() == children[i];
+    if (same) return;
+    m_children.assign(children.begin(), children.end());
+    m_candidates.clear();
+    for (engine::Transform* child : children) {
         engine::GameObject& go = child->GetGameObject();
-        if (!go.ActiveSelf() || !go.GetComponent<IncomeTextAnimation>()) continue;
-        if (auto* text = go.GetComponent<engine::TextMesh>(); text && !text->Text().empty()) m_labels.push_back(text);
+        if (!go.GetComponent<IncomeTextAnimation>()) continue;
+        if (auto* text = go.GetComponent<engine::TextMesh>()) m_candidates.emplace_back(text);
+    }
+}
+
+void LabelStacker::LateUpdate() {
+    UpdateCandidates();
+    m_labels.clear();
+    for (const auto& candidate : m_candidates) {
+        engine::TextMesh* text = candidate.Get();
+        if (text && text->GetGameObject().ActiveSelf() && !text->Text().empty()) m_labels.push_back(text);
     }
     // Each label clears every one before it in the pool; a pushed label can only rise.
     for (size_t i = 1; i < m_labels.size(); ++i)

@@ -14,7 +14,7 @@ namespace game {
 class LabelStacker : public engine::Behaviour<LabelStacker> {
 public:
     LabelStacker() = default;
-    LabelStacker(const LabelStacker& o) : Behaviour(o) {} // the scratch list is not copied
+    LabelStacker(const LabelStacker& o) : Behaviour(o) {} // the scratch lists are not copied
 
     void Awake() override { m_labels.reserve(16); }
     void LateUpdate() override;
@@ -24,7 +24,15 @@ public:
     static float Clearance(const engine::TextMesh& lower, const engine::TextMesh& upper);
 
 private:
-    std::vector<engine::TextMesh*> m_labels; // kept between frames: a steady frame allocates nothing
+    // Finds the children that are floating labels again when the children changed. A floor
+    // holds its chickens too (hundreds on a grown floor): looking through each one's
+    // components every frame cost more than the rest of the frame.
+    void UpdateCandidates();
+
+    // Kept between frames: a steady frame allocates nothing.
+    std::vector<engine::Ref<engine::Transform>> m_children;   // the children when last looked through
+    std::vector<engine::Ref<engine::TextMesh>> m_candidates;  // those of them that are floating labels
+    std::vector<engine::TextMesh*> m_labels;                  // this frame's shown labels
 };
 
 } // namespace game

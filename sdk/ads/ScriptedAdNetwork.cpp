@@ -89,7 +89,7 @@ public:
     void Load(const AdRequest& request) override {
         std::lock_guard lock(m_record.m_network.m_mutex);
         if (m_record.m_destroyed) return;
-        m_record.m_loads.push_back(request);
+        m_record.m_loads.Push(request);
         m_record.m_network.RecordLocked(m_record.m_name + ".Load " + Describe(request));
     }
     void Show() override {
@@ -128,7 +128,7 @@ public:
     void Load(const AdRequest& request) override {
         std::lock_guard lock(m_record.m_network.m_mutex);
         if (m_record.m_destroyed) return;
-        m_record.m_loads.push_back(request);
+        m_record.m_loads.Push(request);
         m_record.m_network.RecordLocked(m_record.m_name + ".Load " + Describe(request));
     }
     bool IsLoaded() const override { return m_record.IsLoaded(); }
@@ -136,6 +136,7 @@ public:
         std::lock_guard lock(m_record.m_network.m_mutex);
         if (m_record.m_destroyed) return;
         ++m_record.m_shows;
+        ++m_record.m_network.m_interstitialShows;
         m_record.m_loaded = false;
         m_record.m_network.RecordLocked(m_record.m_name + ".Show");
     }
@@ -213,12 +214,12 @@ void ScriptedAdNetwork::ScriptedAd::LeaveApplication() {
 
 std::vector<AdRequest> ScriptedAdNetwork::ScriptedAd::Loads() const {
     std::lock_guard lock(m_network.m_mutex);
-    return m_loads;
+    return m_loads.Items();
 }
 
 std::size_t ScriptedAdNetwork::ScriptedAd::LoadCount() const {
     std::lock_guard lock(m_network.m_mutex);
-    return m_loads.size();
+    return m_loads.Total();
 }
 
 int ScriptedAdNetwork::ScriptedAd::ShowCount() const {
@@ -269,7 +270,7 @@ void ScriptedAdNetwork::ScriptedAd::SetPixelSize(float width, float height) {
 
 void ScriptedAdNetwork::ScriptedRewarded::Load(const AdRequest& request, const std::string& adUnitId) {
     std::lock_guard lock(m_network.m_mutex);
-    m_loads.push_back({request, adUnitId});
+    m_loads.Push({request, adUnitId});
     m_network.RecordLocked("RewardedVideo.Load " + adUnitId + " " + Describe(request));
 }
 
@@ -338,12 +339,12 @@ void ScriptedAdNetwork::ScriptedRewarded::CloseEarly() {
 std::vector<ScriptedAdNetwork::ScriptedRewarded::LoadCall>
 ScriptedAdNetwork::ScriptedRewarded::Loads() const {
     std::lock_guard lock(m_network.m_mutex);
-    return m_loads;
+    return m_loads.Items();
 }
 
 std::size_t ScriptedAdNetwork::ScriptedRewarded::LoadCount() const {
     std::lock_guard lock(m_network.m_mutex);
-    return m_loads.size();
+    return m_loads.Total();
 }
 
 int ScriptedAdNetwork::ScriptedRewarded::ShowCount() const {
@@ -434,12 +435,17 @@ std::vector<std::string> ScriptedAdNetwork::InitializedAppIds() const {
 
 std::vector<std::string> ScriptedAdNetwork::Calls() const {
     std::lock_guard lock(m_mutex);
-    return m_calls;
+    return m_calls.Items();
+}
+
+int ScriptedAdNetwork::InterstitialShowCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_interstitialShows;
 }
 
 void ScriptedAdNetwork::ClearCalls() {
     std::lock_guard lock(m_mutex);
-    m_calls.clear();
+    m_calls.Clear();
 }
 
 void ScriptedAdNetwork::SetRaiseOnNetworkThread(bool enabled) {
@@ -455,7 +461,7 @@ std::thread::id ScriptedAdNetwork::NetworkThreadId() const {
 }
 
 void ScriptedAdNetwork::RecordLocked(std::string call) {
-    m_calls.push_back(std::move(call));
+    m_calls.Push(std::move(call));
 }
 
 void ScriptedAdNetwork::RunRaise(const std::function<void()>& raise) {

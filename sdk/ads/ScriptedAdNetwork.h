@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sdk/ads/AdNetwork.h"
+#include "sdk/ads/RecentHistory.h"
 
 #include <atomic>
 #include <cstddef>
@@ -19,6 +20,10 @@ namespace sdk {
 
 class ScriptedAdNetwork final : public AdNetwork {
 public:
+    // How much of each growing record is kept: a run of days makes thousands of requests.
+    static constexpr std::size_t kRecentLoads = 256;
+    static constexpr std::size_t kRecentCalls = 4096;
+
     // The script side of one banner or interstitial the game created. It stays
     // valid for the network's lifetime, also after the game destroyed the ad; the
     // events of a destroyed ad are not raised.
@@ -37,8 +42,9 @@ public:
         const std::string& AdUnitId() const { return m_adUnitId; }
         BannerSize Size() const { return m_size; }             // banners
         BannerPosition Position() const { return m_position; } // banners
+        // The newest load requests (up to kRecentLoads), oldest first.
         std::vector<AdRequest> Loads() const;
-        std::size_t LoadCount() const; // Loads().size() without the copy
+        std::size_t LoadCount() const; // every load request, also those no longer in Loads()
         int ShowCount() const;
         int HideCount() const; // banners
         bool IsLoaded() const;
@@ -75,7 +81,7 @@ public:
         const BannerPosition m_position;
 
         // Guarded by the network's mutex.
-        std::vector<AdRequest> m_loads;
+        RecentHistory<AdRequest> m_loads{kRecentLoads};
         int m_shows = 0;
         int m_hides = 0;
         bool m_loaded = false;
@@ -118,8 +124,9 @@ public:
         // Open, Start, Close.
         void CloseEarly();
 
+        // The newest load calls (up to kRecentLoads), oldest first.
         std::vector<LoadCall> Loads() const;
-        std::size_t LoadCount() const; // Loads().size() without the copy
+        std::size_t LoadCount() const; // every load call, also those no longer in Loads()
         int ShowCount() const;
         // Handlers attached to the seven events now.
         std::size_t HandlerCount() const;
@@ -128,7 +135,7 @@ public:
         void Raise(const std::function<void()>& raise);
 
         ScriptedAdNetwork& m_network;
-        std::vector<LoadCall> m_loads; // guarded by the network's mutex
+        RecentHistory<LoadCall> m_loads{kRecentLoads}; // guarded by the network's mutex
         int m_shows = 0;
         std::atomic<bool> m_loaded{false};
     };
@@ -154,9 +161,11 @@ public:
     ScriptedAd& LastInterstitial();
 
     std::vector<std::string> InitializedAppIds() const;
-    // Every call the game made, in order, e.g. "Initialize app-1",
-    // "Interstitial[0].Load dev-a,dev-b", "RewardedVideo.Show".
+    // The calls the game made, in order, e.g. "Initialize app-1",
+    // "Interstitial[0].Load dev-a,dev-b", "RewardedVideo.Show": the newest kRecentCalls.
     std::vector<std::string> Calls() const;
+    // Shows of all interstitials together.
+    int InterstitialShowCount() const;
     void ClearCalls();
 
     // When on, each scripted event is raised on the network's own thread; the
@@ -177,7 +186,8 @@ private:
     void RunRaise(const std::function<void()>& raise);
 
     mutable std::mutex m_mutex;
-    std::vector<std::string> m_calls;
+    RecentHistory<std::string> m_calls{kRecentCalls};
+    int m_interstitialShows = 0;
     std::vector<std::string> m_appIds;
     std::vector<std::unique_ptr<ScriptedAd>> m_banners;
     std::vector<std::unique_ptr<ScriptedAd>> m_interstitials;

@@ -691,6 +691,29 @@ TEST(ScriptedAdNetworkTest, RecordsEveryCallInOrder) {
     EXPECT_TRUE(network.Banner(0).IsDestroyed());
 }
 
+TEST(ScriptedAdNetworkTest, ARunOfManyRequestsKeepsTheNewestAndCountsThemAll) {
+    // A days-long run requests thousands of ads: the records stay bounded, the counts exact.
+    ScriptedAdNetwork network;
+    const std::size_t n = ScriptedAdNetwork::kRecentCalls + 10;
+    auto interstitial = network.CreateInterstitial("inter-unit");
+    for (std::size_t i = 0; i < n; ++i) {
+        const AdRequest request = AdRequest().AddTestDevice("dev-" + std::to_string(i));
+        network.RewardBasedVideo().Load(request, "reward-unit");
+        interstitial->Load(request);
+        interstitial->Show();
+    }
+    EXPECT_EQ(network.Rewarded().LoadCount(), n);
+    EXPECT_EQ(network.Interstitial(0).LoadCount(), n);
+    EXPECT_EQ(network.InterstitialShowCount(), static_cast<int>(n));
+    const auto loads = network.Rewarded().Loads();
+    ASSERT_EQ(loads.size(), ScriptedAdNetwork::kRecentLoads);
+    EXPECT_EQ(loads.back().Request, AdRequest().AddTestDevice("dev-" + std::to_string(n - 1)));
+    EXPECT_EQ(network.Interstitial(0).Loads().size(), ScriptedAdNetwork::kRecentLoads);
+    const Lines calls = network.Calls();
+    ASSERT_EQ(calls.size(), ScriptedAdNetwork::kRecentCalls);
+    EXPECT_EQ(calls.back(), "Interstitial[0].Show");
+}
+
 TEST(ScriptedAdNetworkTest, ScriptedEventsReachTheGameAndDriveIsLoaded) {
     ScriptedAdNetwork network;
     EventLog log;

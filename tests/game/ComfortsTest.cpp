@@ -333,6 +333,16 @@ TEST(Texts, FloatingLabelsThatWouldOverlapAreStackedOneAboveTheOther) {
     EXPECT_GE(ups[1] - ups[0], 1.29f) << "each label clears the one below it";
     EXPECT_GE(ups[2] - ups[1], 1.29f);
     EXPECT_EQ(labels[3]->LocalPosition().z, 0) << "a label clear of the others stays where it is";
+
+    // A label that joins the owner later, on the far one's spot, is stacked too.
+    engine::GameObject& late = scene.CreateObject("Label", &owner.GetTransform());
+    late.GetTransform().SetLocalPosition({12, 0, 0});
+    auto& text = late.AddComponent<engine::TextMesh>();
+    text.SetCharacterSize(1.3f);
+    text.SetText("$3.38M");
+    late.AddComponent<game::IncomeTextAnimation>();
+    platform.Frame(kFrame);
+    EXPECT_GE(std::abs(late.GetTransform().LocalPosition().z - labels[3]->LocalPosition().z), 1.29f);
 }
 
 TEST(FirstTimeHint, PointsAtTheGroundThenAtTheUpgradeAndEndsForGoodWithTheFirstPurchase) {
