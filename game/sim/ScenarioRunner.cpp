@@ -113,6 +113,8 @@ struct ScenarioRunner::Impl {
                 value);
         backend = std::make_unique<sdk::ScriptedBackend>(Engine().Queue());
         backend->SetTime(sdk::ServerTime(std::chrono::milliseconds(clockStartMs)));
+        // Backups are timed by the device's clock, which here is the scripted one.
+        host->store.SetWallClock([this] { return backend ? backend->Time().time_since_epoch().count() / 1000 : 0; });
         if (backendMode == "fail") backend->FailLogins(backendMessage.empty() ? "login refused" : backendMessage);
         else if (backendMode == "never") backend->IgnoreLogins();
         ads = std::make_shared<sdk::ScriptedAdNetwork>();
@@ -309,8 +311,10 @@ struct ScenarioRunner::Impl {
             AdvanceClock(n[0]);
             Engine().NotifyPause(false);
         } else if (c.verb == "restart") {
-            // The app is closed (quit) and started again on the same store.
+            // The app is closed (quit), stays closed for the seconds given, and starts again
+            // on the same store.
             Engine().NotifyQuit();
+            if (!a.empty()) AdvanceClock(n[0]);
             RestartOnSameStore();
         } else if (c.verb == "ads") Ads(c, a[0], a[1]);
         else if (c.verb == "dump") Dump(a.empty() ? "" : a[0]);

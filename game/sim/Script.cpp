@@ -22,7 +22,7 @@ constexpr Verb kVerbs[] = {
     {"hold", 2, 2, false},    {"tap", 2, 2, false},      {"drag", 1, 2, false},          {"fling", 1, 1, false},
     {"camera", 1, 1, false},  {"pause", 0, 0, false},    {"resume", 0, 0, false},        {"focus", 0, 0, false},
     {"unfocus", 0, 0, false}, {"quit", 0, 0, false},     {"away", 1, 1, false},          {"ads", 2, 2, false},
-    {"dump", 0, 1, false},    {"autoplay", 1, 3, false}, {"restart", 0, 0, false},
+    {"dump", 0, 1, false},    {"autoplay", 1, 3, false}, {"restart", 0, 1, false},
 };
 
 const Verb* FindVerb(std::string_view name) {
@@ -174,6 +174,8 @@ void CheckArguments(Command& c, LineCheck& check) {
         check.Number(0, -kMaxPixels, kMaxPixels, "a world z");
     } else if (v == "away") {
         check.Number(0, 0, kMaxAwaySeconds, "seconds");
+    } else if (v == "restart") {
+        if (!a.empty()) check.Number(0, 0, kMaxAwaySeconds, "seconds");
     } else if (v == "ads") {
         if (!check.OneOf(0, {"rewarded", "interstitial", "auto"}, "the ad")) return;
         if (a[0] == "rewarded")
