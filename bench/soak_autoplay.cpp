@@ -58,7 +58,7 @@ struct Watch {
             firstDayObjects = objects;
         }
         const bool finite = std::isfinite(balance) && std::isfinite(d["lifetimeEarnings"].get<double>());
-        const bool conserved = drift < 1e-9;
+        const bool conserved = drift < 1e-6; // sums of many doubles round
         // A tower of 36 floors at level 300 with its labels and trucks stays well under this.
         const bool bounded = trucks < 200 && objects < 20000;
         broken = broken || !finite || !conserved || !bounded;

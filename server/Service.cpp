@@ -207,9 +207,32 @@ std::optional<std::int64_t> Service::Authenticate(const httplib::Request& reques
         TooMany(response, wait);
         return std::nullopt;
     }
-    auto player = m_storage.FindSession(hash, NowMs());
+    auto player = FindSession(hash, NowMs());
     if (!player) Refuse(response, 401, "session unknown or expired");
     return player;
+}
+
+std::optional<std::int64_t> Service::FindSession(const std::string& hash, std::int64_t nowMs) {
+    {
+        std::lock_guard lock(m_sessionsMutex);
+        const auto it = m_sessions.find(hash);
+        if (it != m_sessions.end()) {
+            if (nowMs < it->second.expiresMs) return it->second.player;
+            m_sessions.erase(it);
+            return std::nullopt;
+        }
+    }
+    const auto player = m_storage.FindSession(hash, nowMs);
+    // Found elsewhere (another server's login, or before a restart): the expiry is not
+    // at hand, so keep it for a minute at most.
+    if (player) CacheSession(hash, {*player, nowMs + 60'000});
+    return player;
+}
+
+void Service::CacheSession(const std::string& hash, CachedSession session) {
+    std::lock_guard lock(m_sessionsMutex);
+    if (m_sessions.size() >= MaxCachedSessions) m_sessions.clear(); // crude, bounded; misses refill it
+    m_sessions[hash] = session;
 }
 
 void Service::OnLogin(const httplib::Request& request, httplib::Response& response) {
@@ -224,7 +247,10 @@ void Service::OnLogin(const httplib::Request& request, httplib::Response& respon
     answer.playerId = std::to_string(*player);
     answer.sessionToken = m_tokens.NewToken();
     answer.expiresInSeconds = m_options.sessionLifetime.count();
-    m_storage.AddSession(*player, m_tokens.Hash(answer.sessionToken), now, now + answer.expiresInSeconds * 1000);
+    const std::string hash = m_tokens.Hash(answer.sessionToken);
+    const std::int64_t expires = now + answer.expiresInSeconds * 1000;
+    m_storage.AddSession(*player, hash, now, expires);
+    CacheSession(hash, {*player, expires});
     answer.serverTimeMs = NowMs();
     Answer(response, 200, protocol::Dump(answer));
 }

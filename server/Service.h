@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace httplib {
 class Server;
@@ -69,6 +71,18 @@ private:
     void OnPutSave(const httplib::Request& request, httplib::Response& response);
     void OnAdmin(const httplib::Request& request, httplib::Response& response);
     void OnStatic(const httplib::Request& request, httplib::Response& response);
+
+    // Sessions found in the storage, by token hash: a session never ends before it
+    // expires, so a hit needs no database round trip (also with several servers).
+    struct CachedSession {
+        std::int64_t player;
+        std::int64_t expiresMs;
+    };
+    std::optional<std::int64_t> FindSession(const std::string& hash, std::int64_t nowMs);
+    void CacheSession(const std::string& hash, CachedSession session);
+    static constexpr std::size_t MaxCachedSessions = 100'000;
+    std::mutex m_sessionsMutex;
+    std::unordered_map<std::string, CachedSession> m_sessions;
 
     Storage& m_storage;
     ServiceOptions m_options;

@@ -6,11 +6,14 @@ packages=(build-essential cmake ninja-build pkg-config git libgtest-dev libgmock
           libsodium-dev libpng-dev nlohmann-json3-dev libfmt-dev libfast-float-dev libcli11-dev libsdl2-dev
           libsdl2-ttf-dev fonts-dejavu-core xvfb xauth
           libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql wrk
-          emscripten nodejs npm chromium brotli)
+          emscripten nodejs chromium brotli)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm ships inside some Node.js builds (NodeSource's, which conflicts with Debian's npm
+# package): ask for Debian's only when there is no npm at all.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""

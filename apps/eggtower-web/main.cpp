@@ -49,7 +49,6 @@ int main() {
 
     web.session = std::make_unique<game::GameSession>(
         web.engine, game::GameSession::Options{web.ads, web.backend.get()});
-    web.app.Run(
-        web.engine, [] { web.ads->RunDueTasks(); }, [] { web.store->Flush(); });
+    web.app.Run(web.engine, [] { web.ads->RunDueTasks(); });
     return 0;
 }

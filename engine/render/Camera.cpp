@@ -46,7 +46,8 @@ Vec2 Camera::WorldToScreenPoint(Vec3 world) const {
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const { return ScreenPointToRay(screen).origin; }
 
 Camera* Camera::Main() {
-    static Ref<Camera> cached;
+    // Cached per session: two scenes side by side each have their own main camera.
+    Ref<Camera>& cached = Context::Current().Get<CachedObject<Camera>>().ref;
     if (Camera* c = cached.Get(); c && c->IsActiveAndEnabled() && c->GetGameObject().CompareTag("MainCamera"))
         return c;
     Scene* scene = Scene::Current();

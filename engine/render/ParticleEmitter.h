@@ -42,6 +42,7 @@ public:
 
     void Awake() override;
     void LateUpdate() override;
+    bool DrawsAwayFromItsObject() const override { return true; }
     Bounds GetBounds() const override;
     void Draw(DrawContext& ctx) const override;
 

@@ -17,6 +17,9 @@ public:
     virtual Bounds GetBounds() const = 0;
     // Draws with the context's frame set to the object's horizontal plane.
     virtual void Draw(DrawContext& ctx) const = 0;
+    // True when what it draws may lie far from its object (world-space particles): a
+    // CullGroup above it then does not hide it.
+    virtual bool DrawsAwayFromItsObject() const { return false; }
 
 private:
     int m_sortingOrder = 0;

@@ -1,5 +1,6 @@
 #include "engine/loop/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Renderer.h"
@@ -33,6 +34,21 @@ Bounds LocalRectBounds(const Transform& t, Rect r) {
     const Vec3 corners[3] = {{r.XMax(), 0, r.y}, {r.x, 0, r.YMax()}, {r.XMax(), 0, r.YMax()}};
     for (Vec3 c : corners) b.Encapsulate({t.TransformPoint(c), {}});
     return b;
+}
+
+// Screen box of world bounds, tested against the screen grown by a margin.
+bool OnScreen(const Camera& cam, const Bounds& b, float w, float h) {
+    const Vec2 a = cam.WorldToScreenPoint(b.Min()), c = cam.WorldToScreenPoint(b.Max());
+    const float x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x), y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
+    const float margin = 8;
+    return !(x1 < -margin || x0 > w + margin || y1 < -margin || y0 > h + margin);
+}
+
+// The nearest cull group at or above the renderer's object, if any.
+const CullGroup* GroupOf(const Renderer& r) {
+    for (const Transform* t = &r.GetTransform(); t; t = t->Parent())
+        if (const CullGroup* g = t->GetCullGroup()) return g;
+    return nullptr;
 }
 
 struct SortKey {
@@ -154,14 +170,19 @@ void DrawWorld(Scene& scene, DrawList& list, double time) {
     list.Rect({w / 2, h / 2}, {w, h}, cam->BackgroundColor());
     static std::vector<SortKey> keys; // reused frame to frame
     keys.clear();
-    const Vec2 lo = {0, 0}, hi = {w, h};
+    static uint64_t frame = 0; // numbers the passes, for the cull groups' once-a-frame test
+    ++frame;
     for (Renderer* r : scene.Renderers()) {
         if (!r->IsActiveAndEnabled()) continue;
-        Bounds b = r->GetBounds();
-        Vec2 a = cam->WorldToScreenPoint(b.Min()), c = cam->WorldToScreenPoint(b.Max());
-        float x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x), y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
-        const float margin = 8;
-        if (x1 < lo.x - margin || x0 > hi.x + margin || y1 < lo.y - margin || y0 > hi.y + margin) continue;
+        // A whole floor off screen costs one test, not one per chicken.
+        if (const CullGroup* g = r->DrawsAwayFromItsObject() ? nullptr : GroupOf(*r)) {
+            if (g->m_checkedFrame != frame) {
+                g->m_checkedFrame = frame;
+                g->m_onScreen = OnScreen(*cam, LocalRectBounds(g->GetTransform(), g->m_bounds), w, h);
+            }
+            if (!g->m_onScreen) continue;
+        }
+        if (!OnScreen(*cam, r->GetBounds(), w, h)) continue;
         keys.push_back({r->SortingOrder(), r->GetTransform().Position().y, r->Sequence(), r});
     }
     std::sort(keys.begin(), keys.end());

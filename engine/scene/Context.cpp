@@ -20,12 +20,14 @@ Context::Context(Engine* engine, Scene* scene) : m_engine(engine), m_scene(scene
 }
 
 Context::~Context() {
+    // The default context ends as its thread does, when the lists may be gone already.
+    if (!m_registered) return;
     // Slots first: a value's destructor may still ask for the current context.
     {
         Use use(*this);
         for (auto it = m_slots.rbegin(); it != m_slots.rend(); ++it) it->reset();
     }
-    if (m_registered) std::erase(t_alive, this);
+    std::erase(t_alive, this);
     // A scope left open on a context that ends would point at nothing.
     std::erase(t_using, this);
 }

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class CullGroup;
 class GameObject;
 
 class Transform final : public Object {
@@ -63,6 +64,9 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     // The first descendant (depth-first) with this name, or null.
     Transform* Find(std::string_view name) const;
+    // The cull group on this object, if it has a running one (see CullGroup).
+    const CullGroup* GetCullGroup() const { return m_cullGroup; }
+    void SetCullGroup(const CullGroup* group) { m_cullGroup = group; }
 
 private:
     friend class Scene;
@@ -86,6 +90,7 @@ private:
     mutable Vec3 m_worldPosition;
     mutable Quaternion m_worldRotation;
     mutable Vec3 m_worldScale{1, 1, 1};
+    const CullGroup* m_cullGroup = nullptr;
 };
 
 } // namespace engine

@@ -1,11 +1,13 @@
 #include "game/scene/GameScene.h"
 
+#include "engine/render/CullGroup.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
@@ -315,6 +317,10 @@ GameSceneObjects BuildGameScene(Scene& s) {
     GameObject& floorTemplate = Template(s, "Floor");
     Sprite(floorTemplate, art::FloorGround(), 0);
     auto& floor = floorTemplate.AddComponent<Floor>();
+    // All a floor draws (its chickens, labels, buttons and rising income texts) stays in
+    // this box, so a floor scrolled off screen is skipped whole (its eggs flying up the
+    // pipe are drawn on their own).
+    floorTemplate.AddComponent<engine::CullGroup>().SetLocalBounds({-22, -9, 44, 20});
     GameObject& yard = Object(s, "Yard", &floorTemplate.GetTransform(), {0, 0.1f, 0});
     auto& surface = yard.AddComponent<engine::NavSurface>();
     surface.SetCenter({8.5f, 0});

@@ -1,5 +1,6 @@
 #include "game/sim/Script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -108,12 +109,15 @@ public:
         return Fail(std::string(what) + " is one of " + list + (a.empty() ? "" : ", not `" + std::string(a) + "`"));
     }
 
+    // The count of all arguments, the first (a sub-command such as `time`) included.
     bool Count(size_t min, size_t max) {
         if (Failed()) return false;
         if (m_c.args.size() >= min && m_c.args.size() <= max) return true;
-        return Fail("`" + m_c.verb + " " + m_c.args[0] + "` takes " +
-                    (min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max)) +
-                    " more argument(s)");
+        const std::string what = "`" + m_c.verb + " " + m_c.args[0] + "`";
+        if (max == 1) return Fail(what + " takes nothing after it");
+        return Fail(what + " takes " +
+                    (min == max ? std::to_string(min - 1) : std::to_string(min - 1) + " to " + std::to_string(max - 1)) +
+                    " argument(s) after it");
     }
 
     bool Fail(std::string message) {

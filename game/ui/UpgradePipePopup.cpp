@@ -63,9 +63,12 @@ void UpgradePipePopup::UpdateView() {
     if (CurrentLevelSpeed) CurrentLevelSpeed->SetText(std::to_string(level + 100) + "%");
     if (NextLevelSpeed) NextLevelSpeed->SetText("+1%");
     if (CurrentLevelCapacity) CurrentLevelCapacity->SetText(BigNumbers::Get(d->GetCapacity(), 1000000));
+    // At the top level there is no next one (its capacity would not be a finite number).
+    const bool top = level >= Depot::kMaxLevel;
     if (NextLevelCapacity)
         NextLevelCapacity->SetText(
-            "+" + BigNumbers::Get(d->GetCapacity(level + 1) - d->GetCapacity(level), 1000000));
+            top ? std::string("+0") : "+" + BigNumbers::Get(d->GetCapacity(level + 1) - d->GetCapacity(level), 1000000));
+    if (NextLevelSpeed && top) NextLevelSpeed->SetText("+0%");
     UpdateButtonInteractable();
 }
 
@@ -74,8 +77,8 @@ void UpgradePipePopup::UpdateButtonInteractable() {
     GameController* game = m_game.Get();
     if (!d || !UpgradeButton || !game) return;
     // A balance equal to the price is enough; Depot::Upgrade() tests it again itself.
-    UpgradeButton->SetInteractable(d->GetNextLevelUpgradePrice(d->Level) <=
-                                   game->MoneyAmount());
+    UpgradeButton->SetInteractable(d->Level < Depot::kMaxLevel &&
+                                   d->GetNextLevelUpgradePrice(d->Level) <= game->MoneyAmount());
 }
 
 void UpgradePipePopup::UpgradeClick() {

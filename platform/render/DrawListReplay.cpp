@@ -1,5 +1,7 @@
 #include "platform/render/DrawListReplay.h"
 
+#include "platform/render/FrameDamage.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,8 +55,14 @@ void DrawListReplay::Play(const engine::DrawList& list, const IntRect* limit) {
     if (!BeginFrame(list, CoversScreen(list))) return;
     for (const DrawCommand& c : list.Commands()) {
         ++m_stats.commands;
-        // Shapes with a coordinate that is not a number are skipped.
-        const bool clippedAway = (!m_clips.empty() && m_clips.back().empty) || !Finite(c);
+        // Shapes with a coordinate that is not a number are skipped, and so are those
+        // wholly outside the limit (not even tessellated).
+        bool clippedAway = (!m_clips.empty() && m_clips.back().empty) || !Finite(c);
+        if (limit && !clippedAway && c.kind != DrawKind::PushClip && c.kind != DrawKind::PopClip) {
+            const IntRect b = FrameDamage::Bounds(list, c);
+            clippedAway = b.x >= limit->x + limit->w || b.x + b.w <= limit->x || b.y >= limit->y + limit->h ||
+                          b.y + b.h <= limit->y;
+        }
         switch (c.kind) {
         case DrawKind::Rect:
             if (!clippedAway)

@@ -43,8 +43,8 @@ Box CommandBox(const DrawList& list, const DrawCommand& c) {
     case DrawKind::Text: {
         const std::string_view text = list.TextOf(c);
         const float em = std::max(c.fontSize, 1.0f);
-        // Wider than any line of DejaVu Sans (bold included) of that many bytes.
-        const float oneLine = em * 0.8f * static_cast<float>(text.size());
+        // Wider than any line of DejaVu Sans (bold capitals included) of that many bytes.
+        const float oneLine = em * 1.1f * static_cast<float>(text.size());
         float width = oneLine, lines = 1 + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
         if (c.w > 0 && oneLine > c.w) {
             width = c.w + em;
@@ -96,31 +96,83 @@ bool FrameDamage::SameCommand(const DrawList& a, const DrawCommand& ca, const Dr
     }
 }
 
-FrameDamage::Change FrameDamage::Compare(const DrawList& before, const DrawList& after, IntRect& area) {
-    area = {0, 0, static_cast<int>(std::ceil(after.Width())), static_cast<int>(std::ceil(after.Height()))};
+namespace {
+
+// Calls add(box) for the pixel box of each command that differs, on either side; false
+// when the lists do not line up (then everything changed).
+template <class Add> bool ForEachChange(const DrawList& before, const DrawList& after, Add&& add) {
     const auto& a = before.Commands();
     const auto& b = after.Commands();
-    if (before.Width() != after.Width() || before.Height() != after.Height() || a.size() != b.size())
-        return Change::All;
-    Box changed;
+    if (before.Width() != after.Width() || before.Height() != after.Height() || a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (SameCommand(before, a[i], after, b[i])) continue;
+        if (FrameDamage::SameCommand(before, a[i], after, b[i])) continue;
         if (b[i].kind == DrawKind::PushClip || b[i].kind == DrawKind::PopClip || a[i].kind == DrawKind::PushClip ||
             a[i].kind == DrawKind::PopClip)
-            return Change::All;
-        for (const IntRect& r : {Bounds(before, a[i]), Bounds(after, b[i])})
-            if (r.w > 0 && r.h > 0)
-                changed.Add(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
-                            static_cast<float>(r.y + r.h));
+            return false;
+        for (const IntRect& r : {FrameDamage::Bounds(before, a[i]), FrameDamage::Bounds(after, b[i])})
+            if (r.w > 0 && r.h > 0) add(r);
     }
-    if (changed.x1 < changed.x0) return Change::None; // nothing differs (or only what draws nothing)
-    const int x0 = std::clamp(static_cast<int>(changed.x0), 0, area.w);
-    const int y0 = std::clamp(static_cast<int>(changed.y0), 0, area.h);
-    const int x1 = std::clamp(static_cast<int>(changed.x1), x0, area.w);
-    const int y1 = std::clamp(static_cast<int>(changed.y1), y0, area.h);
-    if (x1 <= x0 || y1 <= y0) return Change::None; // changes off screen only
-    if (static_cast<long>(x1 - x0) * (y1 - y0) * 2 > static_cast<long>(area.w) * area.h) return Change::All;
-    area = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+// A box cut to the screen; false when nothing of it is left.
+bool OnScreen(IntRect r, int width, int height, int& x0, int& y0, int& x1, int& y1) {
+    x0 = std::clamp(r.x, 0, width), y0 = std::clamp(r.y, 0, height);
+    x1 = std::clamp(r.x + r.w, x0, width), y1 = std::clamp(r.y + r.h, y0, height);
+    return x1 > x0 && y1 > y0;
+}
+
+} // namespace
+
+FrameDamage::Change FrameDamage::Compare(const DrawList& before, const DrawList& after, IntRect& area) {
+    std::vector<IntRect> one;
+    const Change change = Compare(before, after, 1, one);
+    area = one.empty() ? IntRect{0, 0, static_cast<int>(std::ceil(after.Width())),
+                                 static_cast<int>(std::ceil(after.Height()))}
+                       : one.front();
+    return change;
+}
+
+FrameDamage::Change FrameDamage::Compare(const DrawList& before, const DrawList& after, int bands,
+                                         std::vector<IntRect>& areas) {
+    areas.clear();
+    const int width = static_cast<int>(std::ceil(after.Width())), height = static_cast<int>(std::ceil(after.Height()));
+    if (width <= 0 || height <= 0) return Change::All;
+    bands = std::clamp(bands, 1, height);
+    const int bandHeight = (height + bands - 1) / bands;
+    // Per band, the x range and y range that changed (empty while x1 <= x0).
+    struct Span {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    static thread_local std::vector<Span> spans; // kept: a steady frame does not allocate
+    spans.assign(static_cast<size_t>(bands), Span{});
+    const bool linedUp = ForEachChange(before, after, [&](IntRect r) {
+        int x0, y0, x1, y1;
+        if (!OnScreen(r, width, height, x0, y0, x1, y1)) return;
+        for (int band = y0 / bandHeight; band <= (y1 - 1) / bandHeight && band < bands; ++band) {
+            Span& s = spans[static_cast<size_t>(band)];
+            const int by0 = std::max(y0, band * bandHeight), by1 = std::min(y1, (band + 1) * bandHeight);
+            if (s.x1 <= s.x0) {
+                s = {x0, by0, x1, by1};
+            } else {
+                s.x0 = std::min(s.x0, x0), s.x1 = std::max(s.x1, x1);
+                s.y0 = std::min(s.y0, by0), s.y1 = std::max(s.y1, by1);
+            }
+        }
+    });
+    if (!linedUp) return Change::All;
+    long changed = 0;
+    for (const Span& s : spans)
+        if (s.x1 > s.x0) {
+            areas.push_back({s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0});
+            changed += static_cast<long>(s.x1 - s.x0) * (s.y1 - s.y0);
+        }
+    if (areas.empty()) return Change::None; // nothing differs, or only off screen
+    // Mostly changed: one whole redraw costs less than many parts.
+    if (changed * 10 > static_cast<long>(width) * height * 7) {
+        areas.clear();
+        return Change::All;
+    }
     return Change::Area;
 }
 

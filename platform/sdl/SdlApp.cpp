@@ -183,13 +183,24 @@ void SdlApp::Pace(int frameRate, bool presented) {
 }
 
 bool SdlApp::Show(bool screenshot) {
-    IntRect area;
-    const FrameDamage::Change change =
-        m_redrawAll || screenshot ? FrameDamage::Change::All : FrameDamage::Compare(m_shown, m_list, area);
+    // Bands of the screen redrawn apart: changes spread over it (chickens on every
+    // floor) leave most of each band alone.
+    constexpr int kBands = 8;
+    const FrameDamage::Change change = m_redrawAll || screenshot
+                                           ? FrameDamage::Change::All
+                                           : FrameDamage::Compare(m_shown, m_list, kBands, m_areas);
     if (change == FrameDamage::Change::None) return false;
     // A renderer's back buffer holds nothing to build on: it is always drawn whole.
     const bool partial = change == FrameDamage::Change::Area && m_player->Software();
-    m_player->Play(m_list, partial ? &area : nullptr);
+    if (partial) {
+        m_rects.clear();
+        for (const IntRect& area : m_areas) {
+            m_player->Play(m_list, &area);
+            m_rects.push_back({area.x, area.y, area.w, area.h});
+        }
+    } else {
+        m_player->Play(m_list);
+    }
     if (screenshot) {
         // Read back before presenting: the back buffer is undefined afterwards.
         if (m_window.SaveScreenshot(m_options.screenshotPath))
@@ -198,8 +209,7 @@ bool SdlApp::Show(bool screenshot) {
             m_screenshotFailed = true;
     }
     if (partial) {
-        const SDL_Rect rect{area.x, area.y, area.w, area.h};
-        m_window.Present(&rect, 1);
+        m_window.Present(m_rects.data(), static_cast<int>(m_rects.size()));
         ++m_timings.partial;
     } else {
         m_window.Present();

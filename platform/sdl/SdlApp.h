@@ -116,6 +116,8 @@ private:
     engine::DrawList m_shown; // the list last presented
     bool m_redrawAll = true;  // the window's pixels are not (all) the last frame's
     bool m_screenshotFailed = false;
+    std::vector<IntRect> m_areas; // what changed this frame, in bands
+    std::vector<SDL_Rect> m_rects;
     std::filesystem::path m_dataFolder;
     bool m_quit = false;
     bool m_paused = false;

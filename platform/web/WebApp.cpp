@@ -1,7 +1,6 @@
 #include "platform/web/WebApp.h"
 
 #include "engine/input/Input.h"
-#include "engine/store/PreferencesStore.h"
 #include "platform/web/WebAudioDevice.h"
 
 #include <emscripten.h>
@@ -29,6 +28,7 @@ static_assert(offsetof(engine::DrawCommand, count) == 72);
 static_assert(sizeof(engine::Vec2) == 8);
 
 EM_JS(void, egg_page_start, (), { EggTower.page.start(Module); });
+EM_JS(void, egg_keep_awake, (int on), { EggTower.page.keepAwake(on != 0); });
 // A malloc'ed copy of the device id the page keeps.
 EM_JS(char*, egg_device_id, (), {
     var id = EggTower.page.deviceId();
@@ -119,7 +119,7 @@ void WebApp::SetPaused(bool paused) {
     if (!m_engine || m_paused == paused) return;
     m_paused = paused;
     m_engine->NotifyPause(paused);
-    if (paused && m_save) m_save();
+    if (paused) m_engine->NotifyMayEnd(); // a hidden page may be closed without another word
     m_first = true; // the time away is not one long frame
 }
 
@@ -128,27 +128,24 @@ void WebApp::OnVisibility(bool hidden) {
 }
 
 void WebApp::OnPageHide() {
-    // The page may be frozen or closed without another chance: pause saves.
+    // The page may be frozen or closed without another chance.
     SetPaused(true);
-    if (m_save) m_save();
+    if (m_engine) m_engine->NotifyMayEnd();
 }
 
 void WebApp::OnFocus(bool focused) {
     if (m_engine) m_engine->NotifyFocus(focused);
 }
 
-void WebApp::Run(engine::Engine& engine, FrameHook beforeTick, SaveHook save) {
+void WebApp::Run(engine::Engine& engine, FrameHook beforeTick) {
     m_engine = &engine;
     m_beforeTick = std::move(beforeTick);
-    m_save = std::move(save);
     emscripten_set_main_loop([] { if (g_app) g_app->Frame(); }, 0, false);
 }
 
 int WebApp::FrameRate(double now) const {
     const int target = m_engine->GetTime().TargetFrameRate() > 0 ? m_engine->GetTime().TargetFrameRate() : 60;
-    engine::PreferencesStore* store = m_engine->Store();
-    const bool saver = !store || store->GetBool("opt_battery_saver", true);
-    if (saver && m_pointersDown == 0 && now - m_lastInput > kIdleAfterMs) return std::min(target, kIdleFrameRate);
+    if (m_engine->App().batterySaver && m_pointersDown == 0 && now - m_lastInput > kIdleAfterMs) return std::min(target, kIdleFrameRate);
     return target;
 }
 
@@ -169,6 +166,10 @@ void WebApp::Frame() {
     const double start = emscripten_get_now();
     m_engine->Tick(delta);
     const double ticked = emscripten_get_now();
+    if (m_engine->App().keepScreenAwake != m_keptAwake) {
+        m_keptAwake = m_engine->App().keepScreenAwake;
+        egg_keep_awake(m_keptAwake ? 1 : 0);
+    }
     m_engine->Draw(m_list);
     const double drawn = emscripten_get_now();
     const auto& commands = m_list.Commands();
@@ -176,7 +177,7 @@ void WebApp::Frame() {
                ticked - start, drawn - ticked);
     if (m_engine->App().quitRequested) {
         m_engine->NotifyQuit();
-        if (m_save) m_save();
+        m_engine->NotifyMayEnd();
         emscripten_cancel_main_loop();
     }
 }

@@ -3,8 +3,9 @@
 // visibility and focus from the page, and runs the frame loop on the browser's
 // animation frames: Tick with the real frame delta, Draw, then one call that hands the
 // whole draw list to the page's Canvas 2D replay. Paced to the game's target frame rate;
-// with the battery saver on (store key "opt_battery_saver", default true) and no finger
-// on the screen for a few seconds, at most 30 frames a second until the next touch.
+// with the game's battery saver on and no finger on the screen for a few seconds, at most
+// 30 frames a second until the next touch. A hidden or unloading page pauses the game and
+// tells the engine it may end there (so the store is written at once).
 #pragma once
 
 #include "engine/loop/Engine.h"
@@ -26,11 +27,8 @@ public:
 
     // Runs before each Tick (e.g. to run the ad network's due tasks).
     using FrameHook = std::function<void()>;
-    // Runs on pause (page hidden) and page hide after the engine heard it: the place
-    // to write the store.
-    using SaveHook = std::function<void()>;
     // Starts the loop and returns; the browser calls back once per frame from now on.
-    void Run(engine::Engine& engine, FrameHook beforeTick, SaveHook save);
+    void Run(engine::Engine& engine, FrameHook beforeTick);
 
     // Called from the page (see the exported functions in WebApp.cpp).
     void OnPointer(int type, int id, float x, float y);
@@ -50,12 +48,12 @@ private:
     engine::Engine* m_engine = nullptr;
     engine::DrawList m_list;
     FrameHook m_beforeTick;
-    SaveHook m_save;
     double m_lastFrame = 0;  // ms, the last frame that ran
     double m_lastVsync = 0;  // ms, the last animation frame the browser gave us
     double m_lastInput = 0;  // ms, the last pointer event
     int m_pointersDown = 0;
     bool m_paused = false;
+    bool m_keptAwake = false;
     bool m_first = true;
 };
 

@@ -3,7 +3,9 @@
 #include "SceneFixture.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -130,5 +132,44 @@ TEST(Draw, HiddenTransparentAndOffScreenTextsAreNotShown) {
         const auto texts = d.Texts();
         EXPECT_EQ(Shown(texts, "12 eggs") != nullptr, c.eggsShown);
         EXPECT_EQ(Shown(texts, "Level 3") != nullptr, c.levelShown);
+    }
+}
+
+// A cull group off screen hides the renderers below it, however their own bounds lie;
+// on screen it hides nothing; a renderer that draws away from its object is not hidden.
+TEST(Draw, ACullGroupOffScreenSkipsWhatItHoldsButNotWhatDrawsAwayFromIt) {
+    struct Case {
+        const char* name;
+        engine::Vec3 groupAt;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"group on screen", {0, 0, 0}, true},
+        {"group scrolled off screen", {0, 0, -40}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawScene d;
+        GameObject& floor = d.scene.CreateObject("floor");
+        floor.GetTransform().SetPosition(c.groupAt);
+        floor.AddComponent<engine::CullGroup>().SetLocalBounds({-3, -3, 6, 6});
+        // A label under the group but placed on screen: the group decides.
+        GameObject& label = d.scene.CreateObject("label");
+        label.GetTransform().SetParent(&floor.GetTransform());
+        label.GetTransform().SetPosition({-1, 0, -1});
+        label.AddComponent<engine::TextMesh>().SetText("floor label");
+        // Eggs flying from the floor, now on screen wherever the floor is.
+        GameObject& eggs = d.scene.CreateObject("eggs");
+        eggs.GetTransform().SetParent(&floor.GetTransform());
+        eggs.GetTransform().SetPosition({-1, 0, -1});
+        auto& emitter = eggs.AddComponent<engine::ParticleEmitter>();
+        emitter.SetStartSpeed(0, 0);
+        d.engine.Tick(kFrame);
+        emitter.Emit(3);
+        const auto texts = d.Texts();
+        EXPECT_EQ(Shown(texts, "floor label") != nullptr, c.shown);
+        EXPECT_NE(Shown(texts, "12 eggs"), nullptr); // outside any group
+        // World (-1, 0, -1) on the 1080 × 1920 screen, 192 pixels per unit.
+        EXPECT_GT(d.list.CountShapesIn({540 - 192, 960 + 192}, {60, 60}), 0);
     }
 }

@@ -1,7 +1,9 @@
 // Two games at once in one process, each with its own store, backend, ad network and
 // analytics, stepped frame by frame in turn: neither sees the other's state, and
 // either may end first.
+#include "engine/render/Camera.h"
 #include "engine/scene/Context.h"
+#include "engine/scene/GameObject.h"
 #include "game/core/GameController.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/TimeController.h"
@@ -57,6 +59,8 @@ TEST(TwoSessions, RunSideBySideWithTheirOwnStoresServicesAndSingletons) {
         engine::Context::Use use(g->session->GetContext());
         EXPECT_EQ(game::GameController::Instance(), &g->Controller());
         EXPECT_EQ(game::Depot::Instance(), g->session->Objects().depot.Get());
+        // The camera pointer input casts its rays from.
+        EXPECT_EQ(engine::Camera::Main(), g->session->Objects().camera->GetComponent<engine::Camera>());
     }
     {
         engine::Context::Use use(a->session->GetContext());

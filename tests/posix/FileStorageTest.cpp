@@ -7,6 +7,7 @@
 #include "engine/store/PreferencesStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -189,6 +190,19 @@ TEST_F(FileStorageTest, ProblemsGiveAWarningAndNoCopyNeverAThrow) {
         EXPECT_FALSE(storage.Write("bytes"));
         EXPECT_EQ(storage.LastError(), "preferences.dat is not a file");
         fs::remove_all(m_file);
+    }
+    // A FIFO where a copy should be: refused at once (opening it for reading would wait for a writer).
+    {
+        fs::create_directories(m_file.parent_path());
+        ASSERT_EQ(mkfifo(m_file.c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo(Backup().c_str(), 0600), 0);
+        LogCapture log;
+        FileStorage storage(m_file);
+        EXPECT_FALSE(storage.ReadPrimary());
+        EXPECT_FALSE(storage.ReadBackup());
+        EXPECT_EQ(Warnings(log), 2);
+        fs::remove(m_file);
+        fs::remove(Backup());
     }
     // A regular file where the parent folder should be: the folder cannot be created.
     {

@@ -20,11 +20,11 @@ TEST(Runner, EveryBadArgumentIsRefusedWithItsLineAndNothingRuns) {
         const char* error; // the start of the message after "line 2: "
     };
     const Case cases[] = {
-        {"backend time", "`backend time` takes 2 more argument(s)"},
+        {"backend time", "`backend time` takes 1 argument(s) after it"},
         {"backend time abc", "`abc` is not a number"},
         {"backend time -5", "`backend` takes a time in Unix seconds from 0 to"},
         {"backend sometimes", "the backend's answer is one of ok, fail, never, time, not `sometimes`"},
-        {"backend ok now", "`backend ok` takes 1 more argument(s)"},
+        {"backend ok now", "`backend ok` takes nothing after it"},
         {"seed -1", "`seed` takes a whole number from 0 to 18446744073709551615, not `-1`"},
         {"seed 1e30", "`seed` takes a whole number"},
         {"seed 2.5", "`seed` takes a whole number"},

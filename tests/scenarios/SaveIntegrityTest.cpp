@@ -66,8 +66,8 @@ TEST(SaveIntegrity, UnreachableStoredValuesStartFromTheirDefaults) {
 TEST(SaveIntegrity, TheTopReachableValuesAreKept) {
     auto dumps = RunScript("set int floors_amount 36\nset int floor_36 300\nset int PipeLevel 1159\n"
                            "set int PLayerLevel 1495\nset double money 1.7e308\nset double supereggs 1e100\n"
-                           "start\nadvance 30\ndump\n");
-    ASSERT_EQ(dumps.size(), 1u);
+                           "start\nadvance 30\ndump\nclick DepotButton\nadvance 1\ndump depot\n");
+    ASSERT_EQ(dumps.size(), 2u);
     const json& d = dumps[0];
     EXPECT_EQ(d["floors"].size(), 36u);
     EXPECT_EQ(d["floors"][35]["level"], 300);
@@ -76,6 +76,13 @@ TEST(SaveIntegrity, TheTopReachableValuesAreKept) {
     // Sales on top of the largest balance saturate instead of becoming infinite.
     EXPECT_TRUE(std::isfinite(d["balance"].get<double>()));
     EXPECT_GE(d["balance"].get<double>(), 1.7e308);
+    // The depot popup at the top level offers no further level, with all the money in the world.
+    for (const auto& control : dumps[1]["controls"])
+        if (control["name"] == "DepotUpgradeButton") {
+            EXPECT_TRUE(control["shown"].get<bool>());
+            EXPECT_FALSE(control["interactable"].get<bool>());
+        }
+    EXPECT_EQ(dumps[1].dump().find("Inf"), std::string::npos) << "no infinite figure on screen";
     for (const auto& [key, value] : d["store"].items())
         if (value.is_number()) {
             EXPECT_TRUE(std::isfinite(value.get<double>())) << key;

@@ -14,3 +14,5 @@ set_target_properties(wasm_tests PROPERTIES SUFFIX ".cjs")
 target_link_options(wasm_tests PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 add_test(NAME wasm_tests COMMAND node --no-experimental-fetch $<TARGET_FILE:wasm_tests>)
 set_tests_properties(wasm_tests PROPERTIES LABELS wasm)
+# node reads the emitted .js as CommonJS, whatever the repository's package.json says.
+file(WRITE ${CMAKE_BINARY_DIR}/package.json "{ \"type\": \"commonjs\" }\n")

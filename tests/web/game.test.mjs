@@ -100,9 +100,28 @@ test('the popup closes with its X, and the depot popup opens from its button', a
   const depot = await waitText(page, /^DEPOT$/);
   await finger.tap(depot.x, depot.y);
   await waitText(page, /^Truck rate$/);
+  const sound = await page.evaluate(() => ({
+    state: EggTower.audio.context && EggTower.audio.context.state, clips: EggTower.audio.clips.length }));
+  assert.deepEqual(sound, { state: 'running', clips: 1 }, 'the tap started the sound and played the click');
   const close = (await texts(page)).find((x) => x.text === 'X');
   await finger.tap(close.x, close.y);
   await page.waitForFunction(() => !(EggTower.texts || []).some((x) => x.text === 'Truck rate'), null, { timeout: 5000 });
+});
+
+test('the safe area keeps the top bar and the buttons clear of a notch and a home bar', async (t) => {
+  const { page } = await game(t);
+  const before = await waitText(page, /^\$0$/);
+  const depotBefore = await waitText(page, /^DEPOT$/);
+  // What env(safe-area-inset-*) gives on a phone with a notch: 47 px at the top, 34 at the bottom.
+  await page.evaluate(() => {
+    document.getElementById('safe-area').style.padding = '47px 0 34px 0';
+    window.dispatchEvent(new Event('resize'));
+  });
+  await page.waitForTimeout(300);
+  const after = await waitText(page, /^\$0$/);
+  const depotAfter = await waitText(page, /^DEPOT$/);
+  assert.ok(after.y - before.y > 30, `the balance moved down below the notch (${before.y} -> ${after.y})`);
+  assert.ok(depotBefore.y - depotAfter.y > 20, `the buttons moved up above the home bar (${depotBefore.y} -> ${depotAfter.y})`);
 });
 
 test('a drag scrolls the tower and a fling keeps it coasting', async (t) => {

@@ -20,6 +20,20 @@ export const page = {
     return id;
   },
 
+  // The game's wish that the screen stay on, through the Wake Lock API where there is one;
+  // the browser drops the lock when the page is hidden, so it is asked again on return.
+  awake: false,
+  lock: null,
+  keepAwake(on) {
+    this.awake = on;
+    if (!on) { if (this.lock) this.lock.release().catch(() => {}); this.lock = null; return; }
+    if (this.lock || document.hidden || !navigator.wakeLock) return;
+    navigator.wakeLock.request('screen').then((lock) => {
+      this.lock = lock;
+      lock.addEventListener('release', () => { if (this.lock === lock) this.lock = null; });
+    }).catch(() => {});
+  },
+
   // The safe-area insets in CSS pixels, read from an element padded by env(safe-area-inset-*).
   insets() {
     const probe = document.getElementById('safe-area');
@@ -94,6 +108,7 @@ export const page = {
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) releaseAll();
       module._egg_visibility(document.hidden ? 1 : 0);
+      if (!document.hidden && this.awake) this.keepAwake(true);
     });
     window.addEventListener('pagehide', () => { releaseAll(); module._egg_pagehide(); });
     window.addEventListener('pageshow', (e) => { if (e.persisted) module._egg_visibility(0); });
