@@ -24,6 +24,8 @@
 #include "game/production/FloorManager.h"
 #include "game/production/Hatchery.h"
 #include "game/production/TouchSpeedup.h"
+#include "game/scene/AchievementToast.h"
+#include "game/ui/AchievementTracker.h"
 #include "game/scene/AdOverlay.h"
 #include "game/scene/SaveFailureBanner.h"
 #include "game/scene/PopupButton.h"
@@ -649,6 +651,10 @@ GameSceneObjects BuildGameScene(Scene& s) {
     BuildAdOverlay(s, adCanvas.GetTransform());
     out.adOverlayCanvas = &adCanvas;
     out.saveFailureBanner = &BuildSaveFailureBanner(s);
+    auto& achievements = Object(s, "Achievements", nullptr).AddComponent<AchievementTracker>();
+    achievements.Toast = &BuildAchievementToast(s);
+    achievements.Touch = &touchSpeedup;
+    out.achievements = &achievements;
     return out;
 }
 
