@@ -14,6 +14,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/store/MemoryStorage.h"
 #include "engine/store/PreferencesStore.h"
+#include "game/core/OptionKeys.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/Settings.h"
 #include "game/production/Floor.h"
@@ -216,6 +217,42 @@ std::vector<Case> Cases() {
          6,
          {{3, click("BoostButton")}},
          1},
+        {"boost-running",
+         "The boost at work: x2 beside the balance, its countdown on the button",
+         Stored({D(Money, 640), I(Floor(1), 20), I(PlayerLevel, 6)}),
+         24,
+         {{3, click("BoostButton")}},
+         1},
+        {"first-hint-upgrade",
+         "The first-time hint after the first tap: now upgrade the floor",
+         Stored({}),
+         14,
+         {{6, [](Player& p) { p.Drag(560, 556, 3); }}}},
+        {"new-floor-locked",
+         "The next floor two levels away: what unlocks it and its price, or three videos",
+         Stored({D(Money, 180), I(FloorsAmount, 2), I(Floor(1), 12), I(Floor(2), 4), I(PlayerLevel, 8),
+                 I(DepotLevel, 3)}),
+         6,
+         {{4, [](Player& p) { p.Drag(700, 420, 6); }}},
+         1},
+        {"reward-coins",
+         "A level-up reward collected: coins fly to the balance",
+         Stored({D(PlayerTotalSold, 3)}),
+         4.3,
+         {{2.5, click("LevelupButton")}, {3.8, click("LevelUpCollectButton")}},
+         1},
+        {"popup-settings",
+         "Settings behind the gear: sound, music, battery saver, number notation",
+         Stored({D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14)}),
+         4,
+         {{2.5, click("SettingsButton")}}},
+        {"popup-statistics",
+         "The statistics page of the settings popup",
+         Stored({D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14), D(StatPlayTime, 5025),
+                 D(StatEggsProduced, 182340), D(StatEggsSold, 181200), D(StatEarnings, 6.4e7),
+                 I(StatPrestiges, 1), D(StatBestIncome, 15300)}),
+         4,
+         {{2, click("SettingsButton")}, {3, click("StatsTab")}}},
     };
 }
 

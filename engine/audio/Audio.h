@@ -2,6 +2,8 @@
 // through, and the silent device of headless runs.
 #pragma once
 
+#include "engine/audio/AudioMix.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
     virtual void Play(const AudioClip& clip, float volume, float pitch) = 0;
+    // Silences every voice that plays this clip (a long music loop switched off mid-way).
+    virtual void Stop(const AudioClip& clip) { (void)clip; }
 };
 
 class SilentAudioDevice final : public AudioDevice {

@@ -15,10 +15,14 @@ public:
     void SetVolume(float v) { m_volume = v; }
     float Pitch() const { return m_pitch; }
     void SetPitch(float p) { m_pitch = p; }
+    AudioChannel Channel() const { return m_channel; }
+    void SetChannel(AudioChannel c) { m_channel = c; }
     bool PlayOnAwake() const { return m_playOnAwake; }
     void SetPlayOnAwake(bool p) { m_playOnAwake = p; }
 
+    // Plays at the source's volume times its channel's gain; a gain of 0 plays nothing.
     void Play();
+    void Stop();
     bool IsPlaying() const;
     void Start() override;
 
@@ -26,6 +30,7 @@ private:
     const AudioClip* m_clip = nullptr;
     float m_volume = 1;
     float m_pitch = 1;
+    AudioChannel m_channel = AudioChannel::Effects;
     bool m_playOnAwake = true;
     double m_endsAt = -1;
 };

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/app/AppInfo.h"
+#include "engine/audio/AudioMix.h"
 #include "engine/app/Random.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "engine/loop/Time.h"
@@ -60,6 +61,7 @@ public:
     AppInfo& App() { return m_app; }
     AudioDevice& Audio() { return *m_audio; }
     void SetAudioDevice(std::unique_ptr<AudioDevice> device);
+    AudioMix& Mix() { return m_mix; }
     // The preferences store (owned by the host); flushed at the end of a frame that changed it.
     PreferencesStore* Store() { return m_store; }
     void SetStore(PreferencesStore* store) { m_store = store; }
@@ -99,6 +101,7 @@ private:
     Random m_random;
     AppInfo m_app;
     std::unique_ptr<AudioDevice> m_audio;
+    AudioMix m_mix;
     PreferencesStore* m_store = nullptr;
     Event<float> m_everyUpdate;
     Event<bool> m_pauseEvents;

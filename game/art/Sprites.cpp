@@ -65,7 +65,8 @@ void DrawEmptyFloor(DrawContext& ctx, Color tint, float) {
     const float w = kFloorHalfWidth, h = kFloorDepth / 2;
     ctx.Rect({0, 0}, {2 * w, 2 * h}, Mul(Color(1, 1, 1, 0.18f), tint), 0.6f, Mul(Color(1, 1, 1, 0.7f), tint),
              0.15f);
-    ctx.Text("NEW FLOOR", {-9, 0}, 2.0f, Mul(Color(1, 1, 1, 0.85f), tint));
+    // Dark on the pale slot: white letters vanished into it.
+    ctx.Text("NEW FLOOR", {-9, 0}, 2.0f, Mul(Color::Hex(0x33691e, 0.9f), tint));
 }
 
 // Hatchery looks: a nest, a coop, a barn, a barn with a silo, a golden barn, a palace.

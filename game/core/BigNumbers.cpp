@@ -4,6 +4,7 @@
 #include "engine/math/BitCast.h"
 #include "engine/text/NumberChars.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -141,8 +142,8 @@ std::string NonFinite(double value) {
     return value < 0 ? "-Inf" : "Inf";
 }
 
-// Values from 1000 times the last suffix's factor on: "1.23e190", at most two decimals,
-// no wider than the widest suffixed figure ("-999.99QaDc" less one).
+// Values from 1000 times the last suffix's factor on, and every value from 1000 on in the
+// player's scientific notation: "1.23e190", "1.5e3", at most two decimals.
 constexpr double kPastLastSuffix = 1e186;
 
 std::string Scientific(double value, char separator) {
@@ -156,7 +157,11 @@ std::string Scientific(double value, char separator) {
     std::string out(mantissa);
     if (const std::size_t point = out.find('.'); point != std::string::npos) out[point] = separator;
     out += 'e';
-    out += text.substr(e + 2); // the exponent is at least 186: no sign, no leading zero
+    // The exponent without its sign and leading zeros ("e+03" -> "e3"); the values written
+    // here are at least 1000, so it is never negative.
+    std::string_view exponent = text.substr(e + 2);
+    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+    out += exponent;
     return out;
 }
 
@@ -226,6 +231,12 @@ template <typename T> std::string WithSuffix(T value) {
 
 } // namespace
 
+BigNumbers::Notation BigNumbers::s_notation = BigNumbers::Notation::Suffixes;
+
+void BigNumbers::SetNotation(Notation notation) {
+    s_notation = notation;
+}
+
 std::string BigNumbers::Get(double value, double minValue) {
     if (value <= -kPastLastSuffix && std::isfinite(value))
         return Scientific(value, engine::CurrentLocale().decimalSeparator);
@@ -233,6 +244,7 @@ std::string BigNumbers::Get(double value, double minValue) {
     if (!std::isfinite(value)) return NonFinite(value);
     const char separator = engine::CurrentLocale().decimalSeparator;
     if (value < 1000.0) return TwoDecimals(value, kSuffixes[0], separator);
+    if (s_notation == Notation::Scientific) return Scientific(value, separator);
 
     // Fast path: one multiplication instead of up to 60 dependent divisions. It is taken only when
     // its quotient is far enough from every boundary that the divisions would give the same text.

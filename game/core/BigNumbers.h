@@ -1,5 +1,5 @@
 // The short number texts of every amount on screen: 1.23M for 1,234,567, 12.5K, 999,999.
-// Stateless; the suffix table is a constant built at compile time.
+// The suffix table is a constant built at compile time; the one state is the player's notation.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,13 @@ public:
     //   10^300 -> "1" followed by 117 zeros and "Sg". The call stays bounded (at most 61 divisions).
     static std::string Get(double value, double minValue);
 
+    // The player's choice for amounts of 1000 and more in Get(double, minValue): the suffixes
+    // above, or scientific notation with at most two decimals and no trailing zeros
+    // (1.234e45 -> "1.23e45", 1500 -> "1.5e3", 1e6 -> "1e6"). Suffixes until set otherwise.
+    enum class Notation { Suffixes, Scientific };
+    static void SetNotation(Notation notation);
+    static Notation CurrentNotation() { return s_notation; }
+
     // Integer amounts; the dropped thousands are truncated, never rounded.
     // Up to 999,999 the grouped number ("1,500"); above it 1 to 999 with a suffix of M or higher
     // (1,500,000 -> "1M", 18,446,744,073,709,551,615 -> "18Qt").
@@ -44,6 +51,9 @@ public:
     // decimalSeparator: Grouped(1234.5, 2, ',', '.') -> "1,234.50". No minus sign before a zero result.
     // Non-finite values give "NaN", "Inf" and "-Inf". Shared with BigNumberFormat.
     static std::string Grouped(double value, int decimals, char groupSeparator, char decimalSeparator);
+
+private:
+    static Notation s_notation;
 };
 
 } // namespace game

@@ -1,6 +1,8 @@
 #include "game/core/GameStatics.h"
 
+#include "game/core/BigNumbers.h"
 #include "game/core/GameController.h"
+#include "game/core/GameOptions.h"
 #include "game/core/TimeController.h"
 #include "game/production/FloorManager.h"
 #include "game/selling/Depot.h"
@@ -10,6 +12,7 @@
 #include "game/services/BackendController.h"
 #include "game/services/GameConfig.h"
 #include "game/ui/GlobalSoundManager.h"
+#include "game/ui/PlayStatistics.h"
 #include "game/ui/UIPopup.h"
 
 namespace game {
@@ -26,6 +29,9 @@ void ResetGameStatics() {
     Depot::ResetStatics();
     PlayerLevel::ResetStatics();
     GlobalSoundManager::ResetStatics();
+    GameOptions::ResetStatics();
+    PlayStatistics::ResetStatics();
+    BigNumbers::SetNotation(BigNumbers::Notation::Suffixes);
 }
 
 } // namespace game

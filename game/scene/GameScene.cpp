@@ -27,8 +27,10 @@
 #include "game/scene/AchievementToast.h"
 #include "game/ui/AchievementTracker.h"
 #include "game/scene/AdOverlay.h"
+#include "game/scene/Comforts.h"
 #include "game/scene/SaveFailureBanner.h"
 #include "game/scene/PopupButton.h"
+#include "game/scene/SceneKit.h"
 #include "game/scene/TopBarLayout.h"
 #include "game/selling/Depot.h"
 #include "game/selling/PlayerLevel.h"
@@ -50,6 +52,7 @@
 #include "game/ui/MoneyView.h"
 #include "game/ui/OfflineIncomePopup.h"
 #include "game/ui/PlaySoundOnClick.h"
+#include "game/ui/RefusedTap.h"
 #include "game/ui/ScreenFader.h"
 #include "game/ui/SetCanvasBounds.h"
 #include "game/ui/SpriteButton.h"
@@ -68,7 +71,8 @@ using engine::VAlign;
 using engine::Vec2;
 using engine::Vec3;
 
-namespace {
+// The building blocks are shared with the files that build parts of the scene (SceneKit.h).
+namespace kit {
 
 // What the interface is laid out to fit (canvas units).
 const Vec2 kInterfaceReference{1080, 1200};
@@ -114,6 +118,7 @@ void AddClickSound(GameObject& go) {
     go.AddComponent<engine::AudioSource>();
     auto& sound = go.AddComponent<PlaySoundOnClick>();
     sound.m_sound = &art::ClickSound();
+    go.AddComponent<RefusedTap>();
 }
 
 SpriteButton& WorldButton(Scene& s, std::string name, Transform* parent, Vec3 local,
@@ -168,11 +173,6 @@ engine::Text& Stretched(Scene& s, std::string name, Transform* parent, std::stri
     return t;
 }
 
-struct UiButton {
-    engine::Button* button;
-    engine::Text* label;
-};
-
 UiButton MakeButton(Scene& s, std::string name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
                     std::string_view text, Color color, float fontSize = 56) {
     GameObject& go = Ui(s, name, parent, anchor, position, size);
@@ -195,12 +195,6 @@ void OpensPopup(engine::Button& button, UIPopup& popup,
     wire.Popup = &popup;
     wire.action = action;
 }
-
-// A popup: a panel in the middle of the screen with a title and a close button.
-struct PopupFrame {
-    GameObject* root;
-    Transform* body;
-};
 
 PopupFrame MakePopupFrame(Scene& s, std::string name, Transform* parent, std::string_view title, Vec2 size) {
     GameObject& root = Ui(s, name, parent, {0.5f, 0.5f}, {0, 40}, size);
@@ -246,7 +240,9 @@ UiButton MakeUpgradeButton(Scene& s, const std::string& name, Transform* body, C
     return b;
 }
 
-} // namespace
+} // namespace kit
+
+using namespace kit;
 
 GameSceneObjects BuildGameScene(Scene& s) {
     GameSceneObjects out;
@@ -655,6 +651,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     achievements.Toast = &BuildAchievementToast(s);
     achievements.Touch = &touchSpeedup;
     out.achievements = &achievements;
+    BuildComforts(s, out);
     return out;
 }
 

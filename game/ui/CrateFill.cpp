@@ -9,6 +9,7 @@ namespace game {
 
 void CrateFill::SetFill(float fill) {
     float t = std::clamp(fill, 0.0f, 1.0f);
+    m_fill = t;
     if (Fill) Fill->SetFillAmount(FillMin + (FillMax - FillMin) * t);
     if (Top)
         if (auto* rect = Top->GetComponent<engine::RectTransform>())

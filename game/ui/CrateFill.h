@@ -19,8 +19,13 @@ public:
 
     // fill is clamped to 0..1.
     void SetFill(float fill);
+    // The level last given to SetFill, clamped (the share of the longest counted time away).
+    float LastFill() const { return m_fill; }
 
     void Remap(const engine::CloneMap& map) override { map(Fill, Top); }
+
+private:
+    float m_fill = 0;
 };
 
 } // namespace game

@@ -155,6 +155,13 @@ void SdlAudioDevice::Play(const engine::AudioClip& clip, float volume, float pit
     Unlock();
 }
 
+void SdlAudioDevice::Stop(const engine::AudioClip& clip) {
+    Lock();
+    for (Voice& v : m_voices)
+        if (v.buffer && v.buffer->source == &clip) v.buffer = nullptr;
+    Unlock();
+}
+
 int SdlAudioDevice::ActiveVoices() const {
     Lock();
     int n = 0;

@@ -29,6 +29,7 @@ public:
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     void Play(const engine::AudioClip& clip, float volume, float pitch) override;
+    void Stop(const engine::AudioClip& clip) override;
 
     bool IsOpen() const { return m_device != 0; }
     int SampleRate() const { return m_sampleRate; }

@@ -24,6 +24,7 @@ bool KeyFor(SDL_Keycode code, Key& key) {
         key = Key::Right;
         return true;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // the system back gesture (Android) closes popups as Escape does
         key = Key::Escape;
         return true;
     case SDLK_SPACE:

@@ -316,7 +316,10 @@ inline bool FromJson(const Json& j, SaveData& data, std::string& error) {
     for (const auto& [key, entry] : j.items()) {
         if (!IsPlainId(key, MaxSaveKeyBytes)) return Fail(error, "data key must be 1 to 128 bytes, no control characters");
         if (!entry.is_object() || entry.size() != 1) return Fail(error, "data entry must be {\"i\"|\"d\"|\"b\": value}");
-        const auto& [type, value] = *entry.items().begin();
+        // The iterator itself: items() hands out views that die with the statement.
+        const auto only = entry.begin();
+        const std::string& type = only.key();
+        const Json& value = only.value();
         if (type == "i" && value.is_number_integer()) {
             const auto v = value.is_number_unsigned()
                                ? static_cast<std::int64_t>(std::min<std::uint64_t>(

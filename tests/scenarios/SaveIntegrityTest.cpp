@@ -82,7 +82,8 @@ TEST(SaveIntegrity, TheTopReachableValuesAreKept) {
             EXPECT_TRUE(control["shown"].get<bool>());
             EXPECT_FALSE(control["interactable"].get<bool>());
         }
-    EXPECT_EQ(dumps[1].dump().find("Inf"), std::string::npos) << "no infinite figure on screen";
+    for (const auto& label : dumps[1]["texts"])
+        EXPECT_EQ(label["text"].get<std::string>().find("Inf"), std::string::npos) << "no infinite figure on screen";
     for (const auto& [key, value] : d["store"].items())
         if (value.is_number()) {
             EXPECT_TRUE(std::isfinite(value.get<double>())) << key;

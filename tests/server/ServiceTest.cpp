@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -248,10 +249,15 @@ TEST(Service, EachRequestIsLoggedWithoutTokensOrSaves) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::lock_guard lock(mutex);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(lines[0].starts_with("POST /v1/login 200 ")) << lines[0];
-    EXPECT_TRUE(lines[1].starts_with("PUT /v1/save 200 ")) << lines[1];
-    EXPECT_TRUE(lines[2].ends_with(" ms")) << lines[2];
+    // Each request came on a connection of its own, so the lines may come in any order.
+    const auto logged = [&](std::string_view start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    EXPECT_TRUE(logged("POST /v1/login 200 "));
+    EXPECT_TRUE(logged("PUT /v1/save 200 "));
+    EXPECT_TRUE(logged("GET /v1/time 200 "));
     for (const auto& line : lines) {
+        EXPECT_TRUE(line.ends_with(" ms")) << line;
         EXPECT_EQ(line.find(token), std::string::npos) << line;
         EXPECT_EQ(line.find("424242"), std::string::npos) << line;
     }

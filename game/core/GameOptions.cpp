@@ -1,0 +1,61 @@
+#include "game/core/GameOptions.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/scene/Scene.h"
+#include "game/core/OptionKeys.h"
+#include "game/core/Prefs.h"
+
+namespace game {
+
+engine::Ref<GameOptions> GameOptions::m_instance;
+
+GameOptions* GameOptions::Instance() {
+    if (!m_instance)
+        if (engine::Scene* s = engine::Scene::Current()) m_instance = s->FindObjectOfType<GameOptions>();
+    return m_instance.Get();
+}
+
+void GameOptions::Awake() {
+    engine::PreferencesStore& store = Prefs();
+    m_sound = store.GetBool(keys::OptSound, true);
+    m_music = store.GetBool(keys::OptMusic, true);
+    m_batterySaver = store.GetBool(keys::OptBatterySaver, true);
+    // An unknown stored value (a newer notation, a damaged store) falls back to the suffixes.
+    m_notation = store.GetInt(keys::OptNotation, 0) == 1 ? BigNumbers::Notation::Scientific
+                                                          : BigNumbers::Notation::Suffixes;
+    Apply();
+}
+
+void GameOptions::Apply() {
+    engine::AudioMix& mix = GetEngine().Mix();
+    mix.effects = m_sound ? 1.0f : 0.0f;
+    mix.music = m_music ? kMusicGain : 0.0f;
+    BigNumbers::SetNotation(m_notation);
+    OnChanged.Raise();
+}
+
+void GameOptions::SetSound(bool on) {
+    m_sound = on;
+    Prefs().SetBool(keys::OptSound, on);
+    Apply();
+}
+
+void GameOptions::SetMusic(bool on) {
+    m_music = on;
+    Prefs().SetBool(keys::OptMusic, on);
+    Apply();
+}
+
+void GameOptions::SetBatterySaver(bool on) {
+    m_batterySaver = on;
+    Prefs().SetBool(keys::OptBatterySaver, on);
+    Apply();
+}
+
+void GameOptions::SetNotation(BigNumbers::Notation notation) {
+    m_notation = notation;
+    Prefs().SetInt(keys::OptNotation, notation == BigNumbers::Notation::Scientific ? 1 : 0);
+    Apply();
+}
+
+} // namespace game

@@ -1,0 +1,8 @@
+// The game's version as the settings popup shows it.
+#pragma once
+
+namespace game {
+
+inline constexpr const char* kGameVersion = "1.0.0";
+
+} // namespace game

@@ -1,0 +1,14 @@
+// The parts of the scene that make the game pleasant to play, built after the rest:
+// the player's options and statistics, the settings popup behind a gear, feedback
+// sounds and music, closing popups with Escape/back and a tap beside them, the level
+// bar's numbers, the boost's explanation and badge, and the small income of slow floors.
+#pragma once
+
+#include "engine/scene/Scene.h"
+#include "game/scene/GameScene.h"
+
+namespace game {
+
+void BuildComforts(engine::Scene& scene, GameSceneObjects& objects);
+
+} // namespace game

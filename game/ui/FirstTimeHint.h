@@ -1,0 +1,33 @@
+// The first-time hint of a new game: a hand points at the first floor's yard with "Tap
+// to speed up the chickens", after the first tap at the floor's upgrade button with
+// "Upgrade the floor"; the first purchase of any kind (a floor level, a depot level, a
+// new floor) ends it for good. Hidden while a popup is open.
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/ui/Graphic.h"
+
+namespace game {
+
+class FirstTimeHint : public engine::Behaviour<FirstTimeHint> {
+public:
+    engine::Ref<engine::GameObject> Hand;    // moved to the point it shows; its top is the fingertip
+    engine::Ref<engine::Text> Caption;       // under the hand
+    engine::Ref<engine::GameObject> Ground;  // where the first step waits for a tap
+
+    enum class Step { Tap, Upgrade, Done };
+    Step CurrentStep() const { return m_step; }
+
+    void Remap(const engine::CloneMap& map) override;
+    void Start() override;
+    void Update() override;
+
+private:
+    bool Purchased() const;
+    void Finish();
+
+    Step m_step = Step::Done;
+    float m_time = 0;
+};
+
+} // namespace game

@@ -1,0 +1,27 @@
+#include "game/ui/MusicPlayer.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "game/art/Sounds.h"
+
+namespace game {
+
+void MusicPlayer::Awake() {
+    engine::AudioSource* source = GetComponent<engine::AudioSource>();
+    if (!source) source = &GetGameObject().AddComponent<engine::AudioSource>();
+    source->SetPlayOnAwake(false);
+    source->SetChannel(engine::AudioChannel::Music);
+    source->SetClip(&art::MusicLoop());
+    m_source = source;
+}
+
+void MusicPlayer::Update() {
+    engine::AudioSource* source = m_source.Get();
+    if (!source) return;
+    const bool on = GetEngine().Mix().music > 0;
+    if (!on && m_wasOn) source->Stop();
+    if (on && !source->IsPlaying()) source->Play();
+    m_wasOn = on;
+}
+
+} // namespace game
