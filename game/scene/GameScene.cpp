@@ -25,6 +25,7 @@
 #include "game/production/Hatchery.h"
 #include "game/production/TouchSpeedup.h"
 #include "game/scene/AchievementToast.h"
+#include "game/scene/KeyboardWiring.h"
 #include "game/ui/AchievementTracker.h"
 #include "game/scene/AdOverlay.h"
 #include "game/scene/Comforts.h"
@@ -652,6 +653,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     achievements.Touch = &touchSpeedup;
     out.achievements = &achievements;
     BuildComforts(s, out);
+    BuildKeyboardControls(s, out);
     return out;
 }
 

@@ -164,6 +164,23 @@ struct ScenarioRunner::Impl {
         for (std::int64_t i = 0; i < frames; ++i) Frame();
     }
 
+    // A key held for the seconds given (one frame at least), then let go.
+    void Key(const std::string& name, double seconds) {
+        using K = engine::Key;
+        static const std::pair<const char*, K> keys[] = {{"escape", K::Escape}, {"space", K::Space},
+                                                         {"enter", K::Enter},   {"up", K::Up},
+                                                         {"down", K::Down},     {"pageup", K::PageUp},
+                                                         {"pagedown", K::PageDown}, {"s", K::S}};
+        for (const auto& [word, key] : keys) {
+            if (name != word) continue;
+            Engine().GetInput().SetKey(key, true);
+            Frame();
+            Advance(seconds - frameDelta);
+            Engine().GetInput().SetKey(key, false);
+            Frame();
+        }
+    }
+
     void Click(const Command& c, const std::string& name, double holdSeconds) {
         ControlLookup found = FindControl(*session, name);
         if (!found.object) Fail(c, found.error);
@@ -293,6 +310,7 @@ struct ScenarioRunner::Impl {
         else if (c.verb == "click") Click(c, a[0], 0);
         else if (c.verb == "hold") Click(c, a[0], n[0]);
         else if (c.verb == "tap") Tap(n[0], n[1]);
+        else if (c.verb == "key") Key(a[0], n[0]);
         else if (c.verb == "drag") Drag(n[0], static_cast<int>(n[1]));
         else if (c.verb == "fling") Drag(n[0], 3);
         else if (c.verb == "camera") {
