@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <memory>
 #include <iterator>
@@ -25,10 +27,33 @@ bool Accepts(const httplib::Request& request, std::string_view encoding) {
     return accepted.find(encoding) != std::string::npos;
 }
 
+// The build's page, scripts, wasm and manifest keep their names from one build to the
+// next, so a cached copy must be checked on every use (a 304 when unchanged): a new
+// service worker caches the new build, never a day-old script beside a new page.
+// Pictures and fonts may be a day old.
 bool RevalidateAlways(const std::filesystem::path& file) {
-    const std::string name = file.filename().string();
     const std::string extension = file.extension().string();
-    return extension == ".html" || extension == ".webmanifest" || name == "sw.js" || name == "service-worker.js";
+    for (const char* lasting : {".png", ".svg", ".ico", ".webp", ".ttf", ".woff2", ".ogg", ".wav"})
+        if (extension == lasting) return false;
+    return true;
+}
+
+// Names the variant served: its size and modification time, and its encoding.
+std::string EntityTag(const std::filesystem::path& file, const char* encoding) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    const auto modified = std::filesystem::last_write_time(file, error).time_since_epoch().count();
+    if (error) return {};
+    std::string tag = "\"" + fmt::format("{:x}-{:x}", size, modified);
+    if (encoding) tag.append("-").append(encoding);
+    return tag + "\"";
+}
+
+// Whether If-None-Match names the tag (a list of tags, or *).
+bool Matches(const httplib::Request& request, const std::string& tag) {
+    if (tag.empty() || !request.has_header("If-None-Match")) return false;
+    const std::string wanted = request.get_header_value("If-None-Match");
+    return wanted == "*" || wanted.find(tag) != std::string::npos;
 }
 
 } // namespace
@@ -71,23 +96,34 @@ void StaticFiles::Serve(const std::filesystem::path& folder, const httplib::Requ
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return;
 
-    std::string body;
     const char* encoding = nullptr;
+    std::filesystem::path served = file;
     for (const auto& [suffix, name] : {std::pair{".br", "br"}, std::pair{".gz", "gzip"}}) {
         auto packed = file;
         packed += suffix;
-        if (Accepts(request, name) && std::filesystem::is_regular_file(packed, error) && ReadFile(packed, body)) {
+        if (Accepts(request, name) && std::filesystem::is_regular_file(packed, error)) {
             encoding = name;
+            served = packed;
             break;
         }
     }
-    if (!encoding && !ReadFile(file, body)) return;
-    response.status = 200;
-    if (encoding) response.set_header("Content-Encoding", encoding);
+    const std::string tag = EntityTag(served, encoding);
     response.set_header("Vary", "Accept-Encoding");
     response.set_header("Cache-Control", RevalidateAlways(file) ? "no-cache" : "public, max-age=86400");
+    if (!tag.empty()) response.set_header("ETag", tag);
     if (file.filename() == "sw.js" || file.filename() == "service-worker.js")
         response.set_header("Service-Worker-Allowed", "/");
+    if (Matches(request, tag)) {
+        response.status = 304;
+        return;
+    }
+    std::string body;
+    if (!ReadFile(served, body)) {
+        response.headers.clear();
+        return;
+    }
+    response.status = 200;
+    if (encoding) response.set_header("Content-Encoding", encoding);
     if (!encoding) return response.set_content(std::move(body), std::string(MimeType(file)));
     // A provider with a known length: the library compresses plain bodies on its own,
     // but leaves these as they are, already compressed.

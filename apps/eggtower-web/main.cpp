@@ -1,11 +1,15 @@
 // The browser game: the real scene on a canvas. The store lives in localStorage (the
-// desktop's format and MAC), the backend runs inside the page for now, and the house
-// ads run their tasks on the main thread each frame (the browser build has no threads).
+// desktop's format and MAC). Served by eggtower-server (now or on an earlier visit), the
+// game logs in to it, takes its clock and sends it analytics; served by a plain file
+// server, the backend runs inside the page. The house ads run their tasks on the main
+// thread each frame (the browser build has no threads).
 #include "engine/loop/Engine.h"
 #include "engine/store/PreferencesStore.h"
 #include "game/core/Settings.h"
 #include "game/scene/GameSession.h"
+#include "platform/web/FetchBackendClient.h"
 #include "platform/web/PageBackend.h"
+#include "platform/web/WebAnalytics.h"
 #include "platform/web/WebApp.h"
 #include "platform/web/WebAuthenticator.h"
 #include "platform/web/WebStorage.h"
@@ -20,7 +24,7 @@ struct WebGame {
     engine::Engine engine;
     platform::WebApp app;
     std::unique_ptr<engine::PreferencesStore> store;
-    std::unique_ptr<platform::PageBackend> backend;
+    std::unique_ptr<sdk::BackendClient> backend;
     std::shared_ptr<sdk::HouseAdNetwork> ads;
     std::unique_ptr<game::GameSession> session;
 };
@@ -36,7 +40,14 @@ int main() {
         std::make_shared<platform::WebAuthenticator>(settings.storeKey));
     web.store->Load();
     web.engine.SetStore(web.store.get());
-    web.backend = std::make_unique<platform::PageBackend>(web.engine.Queue(), settings.backendTitleId);
+    if (platform::FetchBackendClient::PageUsesServer()) {
+        platform::FetchBackendOptions options;
+        options.titleId = settings.backendTitleId;
+        web.backend = std::make_unique<platform::FetchBackendClient>(web.engine.Queue(), options);
+        sdk::Analytics::Install(std::make_unique<platform::WebAnalytics>());
+    } else {
+        web.backend = std::make_unique<platform::PageBackend>(web.engine.Queue(), settings.backendTitleId);
+    }
 
     // As on the desktop: quick fills and short videos.
     sdk::HouseAdOptions ads;

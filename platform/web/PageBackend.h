@@ -1,7 +1,8 @@
-// The browser game's backend until it talks to eggtower-server: it runs inside the page,
-// keeps the device accounts it created in localStorage and answers the server time from
-// the browser's clock (Date.now). Answers are posted to the main-thread queue, as any
-// backend's are. The fetch client of the server replaces it behind BackendClient.
+// The browser game's backend when no eggtower-server served the page (a plain file
+// server): it runs inside the page, keeps the device accounts it created in localStorage
+// and answers the server time from the browser's clock (Date.now), which the player can
+// set. Answers are posted to the main-thread queue, as any backend's are. Served by
+// eggtower-server, the game uses FetchBackendClient instead.
 #pragma once
 
 #include "sdk/backend/BackendClient.h"

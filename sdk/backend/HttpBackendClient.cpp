@@ -9,17 +9,6 @@
 
 namespace sdk {
 
-struct HttpBackendClient::Reply {
-    int status = 0;             // 0: no answer came
-    std::string body;
-    std::string transportError; // why no answer came
-    std::chrono::milliseconds roundTrip{0};
-    std::chrono::milliseconds retryAfter{0};
-
-    bool Ok() const { return status >= 200 && status < 300; }
-    bool WorthRetrying() const { return status == 0 || status == 429 || status >= 500; }
-};
-
 namespace {
 
 ServerTime ToServerTime(std::int64_t ms) { return ServerTime(std::chrono::milliseconds(ms)); }
@@ -79,7 +68,7 @@ void HttpBackendClient::RunWorker() {
     }
 }
 
-HttpBackendClient::Reply HttpBackendClient::CallOnce(const char* method, const char* path, const std::string& body,
+HttpReply HttpBackendClient::CallOnce(const char* method, const char* path, const std::string& body,
                                                      bool authenticated) {
     httplib::Client client(m_options.baseUrl);
     client.set_connection_timeout(m_options.connectTimeout);
@@ -93,7 +82,7 @@ HttpBackendClient::Reply HttpBackendClient::CallOnce(const char* method, const c
                              : std::string_view(method) == "PUT"
                                  ? client.Put(path, headers, body, "application/json")
                                  : client.Post(path, headers, body, "application/json");
-    Reply reply;
+    HttpReply reply;
     reply.roundTrip =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (!result) {
@@ -106,21 +95,20 @@ HttpBackendClient::Reply HttpBackendClient::CallOnce(const char* method, const c
     return reply;
 }
 
-HttpBackendClient::Reply HttpBackendClient::Call(const char* method, const char* path, const std::string& body,
+HttpReply HttpBackendClient::Call(const char* method, const char* path, const std::string& body,
                                                  bool authenticated) {
+    const RetryPolicy policy{m_options.attempts, m_options.firstBackoff, m_options.longestWait};
     auto tryAll = [&] {
-        Reply reply;
-        auto backoff = m_options.firstBackoff;
+        HttpReply reply;
         for (int attempt = 1;; ++attempt) {
             reply = CallOnce(method, path, body, authenticated);
-            if (!reply.WorthRetrying() || attempt >= std::max(1, m_options.attempts)) return reply;
-            const auto wait = std::min(std::max(backoff, reply.retryAfter), m_options.longestWait);
+            const auto wait = policy.NextWait(reply, attempt);
+            if (!wait) return reply;
             std::unique_lock lock(m_mutex);
-            if (m_wake.wait_for(lock, wait, [this] { return m_stopping; })) return reply;
-            backoff *= 2;
+            if (m_wake.wait_for(lock, *wait, [this] { return m_stopping; })) return reply;
         }
     };
-    Reply reply = tryAll();
+    HttpReply reply = tryAll();
     if (reply.status == 401 && authenticated && m_lastLogin) {
         // The session expired (or the server forgot it): log in again once, then retry.
         if (LoginNow(*m_lastLogin).Ok()) reply = tryAll();
@@ -128,31 +116,19 @@ HttpBackendClient::Reply HttpBackendClient::Call(const char* method, const char*
     return reply;
 }
 
-HttpBackendClient::Reply HttpBackendClient::LoginNow(const protocol::LoginRequest& login) {
-    Reply reply = Call("POST", protocol::LoginPath, protocol::Dump(login), false);
+HttpReply HttpBackendClient::LoginNow(const protocol::LoginRequest& login) {
+    HttpReply reply = Call("POST", protocol::LoginPath, protocol::Dump(login), false);
     if (!reply.Ok()) return reply;
     protocol::LoginResponse answer;
     std::string error;
     if (!protocol::Parse(reply.body, answer, error)) {
-        reply.status = -1; // a 2xx with a body we cannot read
+        reply.status = HttpReply::Garbled;
         reply.transportError = error;
         return reply;
     }
     m_token = answer.sessionToken;
     m_lastLogin = login;
     return reply;
-}
-
-BackendError HttpBackendClient::ErrorOf(const char* request, const Reply& reply) {
-    if (reply.status == 0)
-        return MakeBackendError(request, "cannot reach the server", reply.transportError);
-    if (reply.status == -1) return MakeBackendError(request, "bad answer from the server", reply.transportError);
-    protocol::ErrorResponse answer;
-    std::string ignored;
-    const std::string status = "HTTP " + std::to_string(reply.status);
-    if (protocol::Parse(reply.body, answer, ignored)) return MakeBackendError(request, answer.error, status);
-    if (reply.Ok()) return MakeBackendError(request, "bad answer from the server", status);
-    return MakeBackendError(request, "server answered " + std::to_string(reply.status), status);
 }
 
 void HttpBackendClient::Login(const char* request, protocol::LoginRequest login, OnSuccess onSuccess,
@@ -165,14 +141,14 @@ void HttpBackendClient::Login(const char* request, protocol::LoginRequest login,
     }
     Enqueue([this, request, login = std::move(login), onSuccess = std::move(onSuccess),
              onError = std::move(onError)]() mutable {
-        const Reply reply = LoginNow(login);
+        const HttpReply reply = LoginNow(login);
         if (reply.Ok()) {
             Deliver([this, onSuccess = std::move(onSuccess)] {
                 m_loggedIn = true;
                 onSuccess();
             });
         } else {
-            Deliver([onError = std::move(onError), e = ErrorOf(request, reply)] { onError(e); });
+            Deliver([onError = std::move(onError), e = ReplyError(request, reply)] { onError(e); });
         }
     });
 }
@@ -205,7 +181,7 @@ void HttpBackendClient::GetServerTime(OnTime onTime, OnError onError) {
         return;
     }
     Enqueue([this, onTime = std::move(onTime), onError = std::move(onError)]() mutable {
-        const Reply reply = Call("GET", protocol::TimePath, {}, true);
+        const HttpReply reply = Call("GET", protocol::TimePath, {}, true);
         protocol::TimeResponse answer;
         std::string error;
         if (reply.Ok() && protocol::Parse(reply.body, answer, error)) {
@@ -214,14 +190,14 @@ void HttpBackendClient::GetServerTime(OnTime onTime, OnError onError) {
             return;
         }
         BackendError e = reply.Ok() ? MakeBackendError("GetServerTime", "bad answer from the server", error)
-                                    : ErrorOf("GetServerTime", reply);
+                                    : ReplyError("GetServerTime", reply);
         Deliver([onError = std::move(onError), e = std::move(e)] { onError(e); });
     });
 }
 
 void HttpBackendClient::SendEvents(protocol::EventsRequest events, OnSent onSent, OnError onError) {
     Enqueue([this, body = protocol::Dump(events), onSent = std::move(onSent), onError = std::move(onError)]() mutable {
-        const Reply reply = Call("POST", protocol::EventsPath, body, true);
+        const HttpReply reply = Call("POST", protocol::EventsPath, body, true);
         protocol::EventsResponse answer;
         std::string error;
         if (reply.Ok() && protocol::Parse(reply.body, answer, error)) {
@@ -229,14 +205,14 @@ void HttpBackendClient::SendEvents(protocol::EventsRequest events, OnSent onSent
             return;
         }
         BackendError e = reply.Ok() ? MakeBackendError("SendEvents", "bad answer from the server", error)
-                                    : ErrorOf("SendEvents", reply);
+                                    : ReplyError("SendEvents", reply);
         Deliver([onError = std::move(onError), e = std::move(e)] { onError(e); });
     });
 }
 
 void HttpBackendClient::GetSave(OnSave onSave, OnError onError) {
     Enqueue([this, onSave = std::move(onSave), onError = std::move(onError)]() mutable {
-        const Reply reply = Call("GET", protocol::SavePath, {}, true);
+        const HttpReply reply = Call("GET", protocol::SavePath, {}, true);
         protocol::SaveState answer;
         std::string error;
         if (reply.Ok() && protocol::Parse(reply.body, answer, error)) {
@@ -244,7 +220,7 @@ void HttpBackendClient::GetSave(OnSave onSave, OnError onError) {
             return;
         }
         BackendError e = reply.Ok() ? MakeBackendError("GetSave", "bad answer from the server", error)
-                                    : ErrorOf("GetSave", reply);
+                                    : ReplyError("GetSave", reply);
         Deliver([onError = std::move(onError), e = std::move(e)] { onError(e); });
     });
 }
@@ -253,7 +229,7 @@ void HttpBackendClient::PutSave(protocol::SavePutRequest save, OnSaved onSaved, 
                                 OnError onError) {
     Enqueue([this, body = protocol::Dump(save), onSaved = std::move(onSaved), onConflict = std::move(onConflict),
              onError = std::move(onError)]() mutable {
-        const Reply reply = Call("PUT", protocol::SavePath, body, true);
+        const HttpReply reply = Call("PUT", protocol::SavePath, body, true);
         std::string error;
         if (reply.Ok()) {
             protocol::SavePutResponse answer;
@@ -270,7 +246,7 @@ void HttpBackendClient::PutSave(protocol::SavePutRequest save, OnSaved onSaved, 
         }
         BackendError e = reply.Ok() || reply.status == 409
                              ? MakeBackendError("PutSave", "bad answer from the server", error)
-                             : ErrorOf("PutSave", reply);
+                             : ReplyError("PutSave", reply);
         Deliver([onError = std::move(onError), e = std::move(e)] { onError(e); });
     });
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sdk/backend/BackendClient.h"
+#include "sdk/backend/HttpReply.h"
 #include "sdk/backend/Protocol.h"
 
 #include <chrono>
@@ -74,7 +75,6 @@ public:
     bool IsLoggedIn() const { return m_loggedIn; }
 
 private:
-    struct Reply;
     using Job = std::function<void()>;
 
     void Login(const char* request, protocol::LoginRequest login, OnSuccess onSuccess, OnError onError);
@@ -82,11 +82,9 @@ private:
     void Enqueue(Job job);
     // Worker thread: one request with retries, then (if a session is needed and has
     // expired) one renewal and one more request.
-    Reply Call(const char* method, const char* path, const std::string& body, bool authenticated);
-    Reply CallOnce(const char* method, const char* path, const std::string& body, bool authenticated);
-    Reply LoginNow(const protocol::LoginRequest& login);
-    // Worker thread: the error a failed reply hands its callback.
-    static BackendError ErrorOf(const char* request, const Reply& reply);
+    HttpReply Call(const char* method, const char* path, const std::string& body, bool authenticated);
+    HttpReply CallOnce(const char* method, const char* path, const std::string& body, bool authenticated);
+    HttpReply LoginNow(const protocol::LoginRequest& login);
     // Posts to the main thread, unless the client is gone by then.
     void Deliver(std::function<void()> answer);
     void RunWorker();

@@ -1,5 +1,6 @@
 #include "sdk/backend/BackendClient.h"
 #include "sdk/backend/EmbeddedBackend.h"
+#include "sdk/backend/HttpReply.h"
 #include "sdk/backend/ScriptedBackend.h"
 
 #include "tests/support/TempFolder.h"
@@ -534,6 +535,54 @@ TEST_F(ScriptedBackendTest, QueuedAnswersOutliveTheBackend) {
     }
     EXPECT_EQ(DrainsUntilAnswered(probe), 2);
     EXPECT_EQ(probe.successes, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RetryPolicyTest, RetriesOnlyWhatMayPassLaterWithDoublingCappedWaits) {
+    const sdk::RetryPolicy policy{4, 500ms, 3000ms};
+    auto reply = [](int status, std::chrono::milliseconds retryAfter = 0ms) {
+        sdk::HttpReply r;
+        r.status = status;
+        r.retryAfter = retryAfter;
+        return r;
+    };
+    struct Case {
+        sdk::HttpReply reply;
+        int attempt;
+        std::optional<std::chrono::milliseconds> wait;
+    } cases[] = {
+        {reply(sdk::HttpReply::NoAnswer), 1, 500ms},
+        {reply(503), 2, 1000ms},
+        {reply(500), 3, 2000ms},
+        {reply(sdk::HttpReply::NoAnswer), 4, std::nullopt},  // the tries are spent
+        {reply(429, 2000ms), 1, 2000ms},                     // the server's Retry-After, when longer
+        {reply(429, 60000ms), 1, 3000ms},                    // but never past the cap
+        {reply(200), 1, std::nullopt},
+        {reply(400), 1, std::nullopt},                        // the request itself is wrong
+        {reply(401), 1, std::nullopt},
+        {reply(sdk::HttpReply::Garbled), 1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(policy.NextWait(c.reply, c.attempt), c.wait) << "status " << c.reply.status << ", try " << c.attempt;
+    EXPECT_EQ((sdk::RetryPolicy{1, 500ms, 3000ms}.NextWait(reply(503), 1)), std::nullopt) << "one try: no retry";
+}
+
+TEST(RetryPolicyTest, FailedRepliesNameWhatWentWrong) {
+    auto error = [](int status, std::string body, std::string transport = {}) {
+        sdk::HttpReply r;
+        r.status = status;
+        r.body = std::move(body);
+        r.transportError = std::move(transport);
+        return sdk::ReplyError("GetServerTime", r).message;
+    };
+    EXPECT_EQ(error(sdk::HttpReply::NoAnswer, "", "timed out"), "cannot reach the server");
+    EXPECT_EQ(error(sdk::HttpReply::Garbled, "{}", "sessionToken missing"), "bad answer from the server");
+    EXPECT_EQ(error(401, R"({"error":"session unknown or expired"})"), "session unknown or expired");
+    EXPECT_EQ(error(502, "<html>proxy</html>"), "server answered 502");
+    EXPECT_EQ(error(200, "not json"), "bad answer from the server");
 }
 
 } // namespace

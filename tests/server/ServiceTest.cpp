@@ -201,7 +201,20 @@ TEST(Service, StaticFilesComeWithTypesPrecompressionAndCacheRules) {
     EXPECT_EQ(worker->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
     auto wasm = client.Get("/game.wasm");
     EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
-    EXPECT_EQ(wasm->get_header_value("Cache-Control"), "public, max-age=86400");
+    EXPECT_EQ(wasm->get_header_value("Cache-Control"), "no-cache")
+        << "the wasm keeps its name across builds: a day-old copy beside a new page breaks the game";
+    std::ofstream(web / "icon.png", std::ios::binary) << "\x89PNG";
+    EXPECT_EQ(client.Get("/icon.png")->get_header_value("Cache-Control"), "public, max-age=86400");
+
+    // Revalidation: an unchanged file costs a 304 without a body; each encoding has its own tag.
+    const std::string tag = wasm->get_header_value("ETag");
+    ASSERT_FALSE(tag.empty());
+    auto unchanged = client.Get("/game.wasm", {{"If-None-Match", tag}});
+    EXPECT_EQ(unchanged->status, 304);
+    EXPECT_TRUE(unchanged->body.empty());
+    EXPECT_EQ(client.Get("/game.wasm", {{"If-None-Match", "\"other\""}})->status, 200);
+    EXPECT_NE(client.Get("/game.js", {{"Accept-Encoding", "br"}})->get_header_value("ETag"),
+              client.Get("/game.js")->get_header_value("ETag"));
 
     auto packed = client.Get("/game.js", {{"Accept-Encoding", "gzip, deflate, br"}});
     EXPECT_EQ(packed->get_header_value("Content-Encoding"), "br");

@@ -3,8 +3,8 @@
 // a phone context (390x844 CSS pixels at 3 device pixels each, touch), and input as a
 // person gives it: taps of about 100 ms, holds of seconds, drags over many pixels.
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,9 +20,10 @@ export function chromiumPath() {
   throw new Error('no chromium on PATH (tools/deps.sh installs it)');
 }
 
-// A browser on a fresh profile and the site's server; close() ends both.
-export async function open() {
-  const server = await serve({ root: SITE, port: 0 });
+// A browser on a fresh profile and the site's server (the plain static one unless a
+// `url` of a running server is given); close() ends both.
+export async function open({ url: given = null } = {}) {
+  const server = given ? null : await serve({ root: SITE, port: 0 });
   const profile = mkdtempSync(join(tmpdir(), 'eggtower-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
@@ -31,13 +32,42 @@ export async function open() {
            '--disable-component-update', '--disable-sync'],
     ...PHONE,
   });
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = given || `http://127.0.0.1:${server.address().port}/`;
   return {
     context, server, url,
     async close() {
       await context.close();
-      await new Promise((done) => server.close(done));
+      if (server) await new Promise((done) => server.close(done));
       rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// eggtower-server of the release build serving the site on a free loopback port, with a
+// throwaway data folder; null when the release build is not there. stop() ends it
+// (SIGTERM) and resolves once it has.
+export const SERVER = fileURLToPath(new URL('../../build/release/apps/eggtower-server', import.meta.url));
+export async function startServer() {
+  if (!existsSync(SERVER)) return null;
+  const data = mkdtempSync(join(tmpdir(), 'eggtower-server-'));
+  const child = spawn(SERVER, ['--port', '0', '--static', SITE, '--data', data, '--quiet'],
+                      { stdio: ['ignore', 'ignore', 'pipe'] });
+  const ended = new Promise((done) => child.on('exit', done));
+  const port = await new Promise((done, fail) => {
+    let text = '';
+    child.stderr.on('data', (chunk) => {
+      text += chunk;
+      const found = /listening on [^:]+:(\d+)/.exec(text);
+      if (found) done(Number(found[1]));
+    });
+    child.on('exit', (code) => fail(new Error(`eggtower-server ended (${code}): ${text}`)));
+  });
+  let stopped = false;
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    async stop() {
+      if (!stopped) { stopped = true; child.kill('SIGTERM'); await ended; }
+      rmSync(data, { recursive: true, force: true });
     },
   };
 }

@@ -18,10 +18,13 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// Cache first for the app's own files, the network for anything else.
+// Cache first for the app's own files, the network for anything else; the server's
+// answers (health, the API) never come from the cache.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== location.origin) return;
+  if (/\/(healthz|v1\/.*)$/.test(url.pathname)) return;
   event.respondWith(caches.open(CACHE).then((cache) =>
     cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request))));
 });

@@ -4,6 +4,7 @@ import { Replayer } from './replay.js';
 import { page, registerServiceWorker } from './page.js';
 import { storage, mac, backend } from './store.js';
 import { audio } from './audio.js';
+import { net, events } from './net.js';
 
 let replayer = null;
 
@@ -15,7 +16,9 @@ const stats = {
 };
 
 globalThis.EggTower = {
-  page, storage, mac, backend, audio, stats,
+  page, storage, mac, backend, audio, stats, net, events,
+  // Settles before the game starts: whether it talks to eggtower-server.
+  serverKnown: net.probe(),
   // For tests: how many pixels of the canvas differ by more than `tolerance` (0-255, any
   // channel) from drawing the last frame again whole.
   redrawWhole(tolerance) {
