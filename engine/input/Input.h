@@ -9,7 +9,7 @@
 
 namespace engine {
 
-enum class Key { Up, Down, Left, Right, Escape, Space, Count };
+enum class Key { Up, Down, Left, Right, Escape, Space, Enter, PageUp, PageDown, S, Count };
 
 struct RawPointerEvent {
     enum class Type { Down, Move, Up } type;

@@ -4,6 +4,7 @@
 
 #include "engine/store/Storage.h"
 
+#include <map>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,17 @@ public:
     std::optional<std::string> ReadBackup() override { return m_backup; }
     bool Write(std::string_view bytes) override;
     std::string LastError() const override { return m_failure; }
+    void RemovePrimary() override { m_primary.reset(); }
+    bool KeepsCopies() const override { return true; }
+    std::vector<std::string> KeptNames() override;
+    std::optional<std::string> ReadKept(std::string_view name) override;
+    bool WriteKept(std::string_view name, std::string_view bytes) override;
+    void RemoveKept(std::string_view name) override;
+
+    const std::map<std::string, std::string, std::less<>>& Kept() const { return m_kept; }
+    // While set, Write stores the bytes with their last byte changed, as a failing disk
+    // or a meddling program might: the write reports success all the same.
+    void SetWritesGarbled(bool garbled) { m_writesGarbled = garbled; }
 
     const std::optional<std::string>& Primary() const { return m_primary; }
     const std::optional<std::string>& Backup() const { return m_backup; }
@@ -33,7 +45,9 @@ public:
 private:
     std::optional<std::string> m_primary;
     std::optional<std::string> m_backup;
+    std::map<std::string, std::string, std::less<>> m_kept;
     bool m_writesFail = false;
+    bool m_writesGarbled = false;
     std::string m_failure;
     int m_writeCount = 0;
     int m_attemptCount = 0;

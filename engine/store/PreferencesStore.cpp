@@ -2,8 +2,10 @@
 
 #include "engine/log/Log.h"
 #include "engine/math/BitCast.h"
+#include "engine/store/MemoryStorage.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -187,7 +189,10 @@ bool SameValue(const PreferenceValue& a, const PreferenceValue& b) {
 
 PreferencesStore::PreferencesStore(std::unique_ptr<Storage> storage,
                                    std::shared_ptr<const MessageAuthenticator> authenticator)
-    : m_storage(std::move(storage)), m_authenticator(std::move(authenticator)) {
+    : m_storage(std::move(storage)),
+      m_noStorage(m_storage ? nullptr : std::make_unique<MemoryStorage>()),
+      m_history(m_storage ? *m_storage : *m_noStorage),
+      m_authenticator(std::move(authenticator)) {
     if (!m_storage || !m_authenticator)
         Log::Error("Preferences: no storage or authenticator; values will not be saved");
 }
@@ -202,15 +207,18 @@ PreferencesStore::LoadResult PreferencesStore::Load() {
     if (primary) {
         if (Decode(*primary, *m_authenticator, m_values, primaryWhy)) return Enforce(LoadResult::Primary);
     }
+    const std::string primaryKept = primary ? SetAside(*primary, true) : std::string();
 
     const std::optional<std::string> backup = m_storage->ReadBackup();
     if (!primary && !backup) return LoadResult::NothingSaved;
 
     std::string backupWhy;
     const bool backupGood = backup && Decode(*backup, *m_authenticator, m_values, backupWhy);
+    const std::string backupKept = backup && !backupGood ? SetAside(*backup, false) : std::string();
     // One line says what happened to both copies.
     std::string line = primary ? "Preferences: the saved copy is damaged (" + primaryWhy + ")"
                                : std::string("Preferences: the saved copy is missing (an interrupted save)");
+    if (!primaryKept.empty()) line += " and is kept as " + primaryKept;
     if (backupGood) {
         line += "; using the backup copy";
         if (primary)
@@ -222,6 +230,7 @@ PreferencesStore::LoadResult PreferencesStore::Load() {
     }
     line += backup ? " and so is the backup copy (" + backupWhy + ")"
                    : std::string(" and there is no backup copy");
+    if (!backupKept.empty()) line += ", kept as " + backupKept;
     line += "; starting with empty preferences";
     Log::Warning(line);
     return LoadResult::Discarded;
@@ -244,9 +253,12 @@ PreferencesStore::LoadResult PreferencesStore::Enforce(LoadResult found) {
     if (refused.empty()) return found;
     std::string names;
     for (const std::string& key : refused) names += (names.empty() ? "\"" : ", \"") + key + "\"";
-    const std::string line = "Preferences: the saved copy holds values the game cannot reach (" + names + ")";
-    // Such a copy counts as damaged: the backup takes its place when it is sound itself.
+    std::string line = "Preferences: the saved copy holds values the game cannot reach (" + names + ")";
+    // Such a copy counts as damaged: it is set aside, and the backup takes its place when it
+    // is sound itself.
     if (found == LoadResult::Primary && m_storage && m_authenticator) {
+        if (const std::optional<std::string> primary = m_storage->ReadPrimary())
+            if (const std::string kept = SetAside(*primary, true); !kept.empty()) line += " and is kept as " + kept;
         if (const std::optional<std::string> backup = m_storage->ReadBackup()) {
             Values values;
             std::string why;
@@ -308,11 +320,62 @@ void PreferencesStore::Set(std::string_view key, PreferenceValue value) {
     m_waitForChange = false; // a new save point: a failed save may be tried again
 }
 
+std::string PreferencesStore::SetAside(std::string_view bytes, bool isPrimary) {
+    std::string name;
+    // The same damaged bytes are kept once, however often a start finds them.
+    for (const SaveHistory::Entry& entry : m_history.List())
+        if (entry.kind == SaveHistory::Kind::Damaged && m_history.Read(entry.name) == bytes) name = entry.name;
+    if (name.empty()) name = m_history.Keep(SaveHistory::Kind::Damaged, bytes, WallClock());
+    if (name.empty()) return {};
+    // Kept aside, the damaged current copy goes, so that the next save keeps the good backup.
+    if (isPrimary) m_storage->RemovePrimary();
+    return name;
+}
+
+std::int64_t PreferencesStore::WallClock() const {
+    if (m_wallClock) return m_wallClock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+bool PreferencesStore::KeepBackup(SaveHistory::Kind kind) {
+    if (!m_authenticator) return false;
+    return !m_history.Keep(kind, Encode(m_values, *m_authenticator), WallClock()).empty();
+}
+
+bool PreferencesStore::RestoreBackup(std::string_view name) {
+    if (!m_authenticator) return false;
+    const std::optional<std::string> bytes = m_history.Read(name);
+    Values values;
+    std::string why;
+    if (!bytes || !Decode(*bytes, *m_authenticator, values, why) || !Unsound(values).empty()) {
+        Log::Warning("Preferences: the backup " + std::string(name) + " cannot be restored" +
+                     (why.empty() ? std::string() : " (" + why + ")"));
+        return false;
+    }
+    m_history.Keep(SaveHistory::Kind::Recent, Encode(m_values, *m_authenticator), WallClock());
+    m_values = std::move(values);
+    m_dirty = true;
+    m_waitForChange = false;
+    return true;
+}
+
 bool PreferencesStore::Flush() {
     if (!m_dirty) return true;
-    const bool written = m_storage && m_authenticator && m_storage->Write(Encode(m_values, *m_authenticator));
+    std::string bytes = m_storage && m_authenticator ? Encode(m_values, *m_authenticator) : std::string();
+    bool written = m_storage && m_authenticator && m_storage->Write(bytes);
+    std::string why;
+    if (written) {
+        // What the storage holds now must be what was written: a disk or a program that
+        // changed it makes this a failed save, and the backup still holds the previous one.
+        const std::optional<std::string> back = m_storage->ReadPrimary();
+        if (!back || *back != bytes) {
+            written = false;
+            why = "the saved copy reads back differently from what was written";
+        }
+    } else {
+        why = m_storage ? m_storage->LastError() : std::string("no storage");
+    }
     if (!written) {
-        const std::string why = m_storage ? m_storage->LastError() : std::string("no storage");
         // One line when saving starts to fail or fails for a new reason, not one per attempt.
         if (!m_savingFails || why != m_saveError) Log::Error("Preferences: progress cannot be saved: " + why);
         m_savingFails = true;
@@ -325,6 +388,7 @@ bool PreferencesStore::Flush() {
     m_saveError.clear();
     m_waitForChange = false;
     m_dirty = false;
+    m_history.OnSaved(bytes, WallClock());
     return true;
 }
 

@@ -16,9 +16,14 @@
 // Values: a non-finite double is never stored, and a rule (set by the game) says which
 // values each key may hold. A value the rule refuses is not written; a loaded copy that
 // holds one is treated as damaged (the backup, else the copy without those keys).
+//
+// Trust: every write is read back and compared, a mismatch being a failed save; a copy that
+// fails to load is set aside as "damaged-<time>" before anything can replace it; and each
+// save feeds the rolling backups of SaveHistory.
 #pragma once
 
 #include "engine/store/MessageAuthenticator.h"
+#include "engine/store/SaveHistory.h"
 #include "engine/store/Storage.h"
 
 #include <cstdint>
@@ -92,6 +97,19 @@ public:
     // Removes every value (saved at the next Flush).
     void Clear();
 
+    // The device's clock for the backups' times, in seconds since 1970 (the system clock
+    // unless set; tests set their own).
+    void SetWallClock(std::function<std::int64_t()> clock) { m_wallClock = std::move(clock); }
+    std::int64_t WallClock() const;
+    // The rolling backups beside the two copies.
+    SaveHistory& History() { return m_history; }
+    const SaveHistory& History() const { return m_history; }
+    // Keeps the values held now as a backup of `kind` (a prestige's, just before it).
+    bool KeepBackup(SaveHistory::Kind kind);
+    // Replaces the values held with those of a kept copy, after keeping the values held now
+    // as a recent backup (so a restore can be undone). False when the copy cannot be read.
+    bool RestoreBackup(std::string_view name);
+
 private:
     using Values = std::map<std::string, PreferenceValue, std::less<>>;
 
@@ -100,8 +118,13 @@ private:
     bool Sound(std::string_view key, const PreferenceValue& value) const;
     std::vector<std::string> Unsound(const Values& values) const;
     LoadResult Enforce(LoadResult found);
+    // Keeps a copy that failed to load as a damaged backup; returns its name ("" if not kept).
+    std::string SetAside(std::string_view bytes, bool isPrimary);
 
     std::unique_ptr<Storage> m_storage;
+    std::unique_ptr<Storage> m_noStorage; // stands in when none was given, for the history
+    SaveHistory m_history;
+    std::function<std::int64_t()> m_wallClock;
     std::shared_ptr<const MessageAuthenticator> m_authenticator;
     ValueRule m_rule;
     Values m_values;

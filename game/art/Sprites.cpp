@@ -426,4 +426,59 @@ void CoinPicture(DrawContext& ctx, Color tint, float, Vec2) {
     ctx.Text("$", {0.5f, 0.5f}, 0.6f, Mul(Color::Hex(0x8d5b00), tint));
 }
 
+// --- achievement pictures ------------------------------------------------------------
+
+namespace {
+// Draws a sprite centred in the unit square, scaled so that its bounds fit with a margin.
+void FitSprite(DrawContext& ctx, const engine::VectorSprite& sprite, Color tint, float phase) {
+    const engine::Rect& b = sprite.bounds;
+    const float scale = 0.86f / std::max(b.width, b.height);
+    ctx.Push(Affine2D::Translate({0.5f, 0.5f}));
+    ctx.Push(Affine2D::Scale({scale, scale}));
+    ctx.Push(Affine2D::Translate({-(b.x + b.width / 2), -(b.y + b.height / 2)}));
+    sprite.draw(ctx, tint, phase);
+    ctx.Pop();
+    ctx.Pop();
+    ctx.Pop();
+}
+} // namespace
+
+void ChickenPicture(DrawContext& ctx, Color tint, float, Vec2) { FitSprite(ctx, Chicken(), tint, -1); }
+void EggPicture(DrawContext& ctx, Color tint, float, Vec2) {
+    ctx.Ellipse({0.5f, 0.48f}, {0.3f, 0.4f}, Mul(Color::Hex(0xfff3d6), tint), Mul(Color::Hex(0xc7a97a), tint), 0.04f);
+}
+void TruckPicture(DrawContext& ctx, Color tint, float, Vec2) { FitSprite(ctx, Truck(), tint, 1); }
+void HatcheryPicture(DrawContext& ctx, Color tint, float, Vec2) {
+    FitSprite(ctx, Hatchery(kHatcheryTiers - 1), tint, 0);
+}
+void FloorPicture(DrawContext& ctx, Color tint, float, Vec2) {
+    // A small tower: three floors under a roof.
+    for (int i = 0; i < 3; ++i)
+        ctx.Rect({0.5f, 0.16f + i * 0.22f}, {0.7f, 0.2f}, Mul(Color::Hex(0xe8c27a), tint), 0.03f,
+                 Mul(Color::Hex(0x8d6e63), tint), 0.025f);
+    ctx.Polygon({{0.1f, 0.76f}, {0.5f, 0.97f}, {0.9f, 0.76f}}, Mul(Color::Hex(0xc62828), tint),
+                Mul(Color::Hex(0x5d4037), tint), 0.025f);
+}
+void TapPicture(DrawContext& ctx, Color tint, float, Vec2) { FitSprite(ctx, TapBurst(), tint, 0.6f); }
+void VideoPicture(DrawContext& ctx, Color tint, float, Vec2) {
+    ctx.Rect({0.5f, 0.5f}, {0.9f, 0.62f}, Mul(Color::Hex(0x8e24aa), tint), 0.1f, Mul(Color::Hex(0x5e1675), tint), 0.04f);
+    ctx.Polygon({{0.4f, 0.68f}, {0.66f, 0.5f}, {0.4f, 0.32f}}, Mul(Color::Hex(0xffffff), tint));
+}
+void StarPicture(DrawContext& ctx, Color tint, float, Vec2) {
+    std::array<Vec2, 10> points; // on the stack: pictures are drawn every frame
+    for (int i = 0; i < 10; ++i) {
+        const float a = kPi / 2 + i * kPi / 5;
+        const float r = i % 2 ? 0.2f : 0.46f;
+        points[static_cast<std::size_t>(i)] = {0.5f + std::cos(a) * r, 0.48f + std::sin(a) * r};
+    }
+    ctx.Polygon(points, Mul(Color::Hex(0xffca28), tint), Mul(Color::Hex(0xff8f00), tint), 0.04f);
+}
+void CalendarPicture(DrawContext& ctx, Color tint, float, Vec2) {
+    ctx.Rect({0.5f, 0.46f}, {0.8f, 0.76f}, Mul(Color::Hex(0xfff8e1), tint), 0.08f, Mul(Color::Hex(0x8d6e63), tint), 0.04f);
+    ctx.Rect({0.5f, 0.76f}, {0.8f, 0.18f}, Mul(Color::Hex(0xe53935), tint), 0.06f);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            ctx.Rect({0.22f + col * 0.186f, 0.56f - row * 0.17f}, {0.1f, 0.1f}, Mul(Color::Hex(0x8d6e63), tint), 0.02f);
+}
+
 } // namespace game::art

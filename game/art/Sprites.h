@@ -44,4 +44,15 @@ void CratePicture(engine::DrawContext& ctx, engine::Color tint, float fill, engi
 void SuperEggPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
 void CoinPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
 
+// The achievements' pictures: the game's drawings fitted into the unit square.
+void ChickenPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void EggPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void TruckPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void HatcheryPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void FloorPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void TapPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void VideoPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void StarPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+void CalendarPicture(engine::DrawContext& ctx, engine::Color tint, float fill, engine::Vec2 size);
+
 } // namespace game::art

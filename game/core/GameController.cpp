@@ -28,6 +28,7 @@ void GameController::ResetStatics() { engine::Context::Current().Reset<engine::C
 void GameController::Remap(const engine::CloneMap& map) { map(OfflineIncomePopup); }
 
 namespace {
+constexpr float kActionSaveDelaySeconds = 1.0f;
 // Sums of money saturate at the largest finite number instead of becoming infinite.
 double Saturated(double value) {
     return std::isinf(value) ? std::copysign(std::numeric_limits<double>::max(), value) : value;
@@ -71,6 +72,21 @@ void GameController::SaveGame(double timestamp) {
     prefs.SetDouble(keys::LifetimeMoney, LifetimeEarnings);
     prefs.SetDouble(keys::SuperEggs, SuperEggs.Value());
     OnGameSave.Raise();
+}
+
+void GameController::SaveSoon() {
+    engine::Ref<GameController> self(this);
+    m_saveSoon = GetEngine().GetScheduler().After(
+        kActionSaveDelaySeconds,
+        [self] {
+            if (self) self->SaveGame(TimeController::Instance().CurrentTime().Value());
+        },
+        engine::TimeKind::Real, this);
+}
+
+void GameController::KeepBackupBeforePrestige() {
+    SaveGame(TimeController::Instance().CurrentTime().Value());
+    Prefs().KeepBackup(engine::SaveHistory::Kind::Prestige);
 }
 
 void GameController::Reset() {
@@ -156,6 +172,9 @@ void GameController::OnApplicationQuit() { SaveGame(TimeController::Instance().C
 
 void GameController::OnApplicationMayEnd() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
 
-void GameController::OnDestroy() { _Disposables.Dispose(); }
+void GameController::OnDestroy() {
+    _Disposables.Dispose();
+    m_saveSoon.Dispose();
+}
 
 } // namespace game

@@ -32,6 +32,11 @@ public:
     double SuperEggsAvailable() const;
     void SellEggs(double amount);
     void SaveGame(double timestamp);
+    // Saves a second after a player's action (a purchase, a floor, a claimed reward). Calls
+    // within that second move the save on, so a held upgrade button saves once, after the hold.
+    void SaveSoon();
+    // Keeps the state held now as the backup from just before a prestige.
+    void KeepBackupBeforePrestige();
     void Reset();
 
     void Remap(const engine::CloneMap& map) override;
@@ -51,6 +56,7 @@ private:
     double m_moneyAmount = 0;
     bool m_refusedNaN = false;   // logged once
     engine::SubscriptionBag _Disposables;
+    engine::Subscription m_saveSoon;
 };
 
 } // namespace game

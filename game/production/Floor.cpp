@@ -182,6 +182,7 @@ void Floor::Upgrade() {
     const double price = GetLevelUpgradePrice(Level);
     if (gc->MoneyAmount() < price) return;
     gc->SetMoneyAmount(gc->MoneyAmount() - price);
+    gc->SaveSoon();
     Level += 1;
     if (Level % 10 == 0) AddChicken();
     UpdateTitle();

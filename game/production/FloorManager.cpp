@@ -163,6 +163,7 @@ void FloorManager::BuyNewFloorButtonClick() {
         return;
     }
     gc->SetMoneyAmount(gc->MoneyAmount() - price);
+    gc->SaveSoon();
     AddFloor(1);
     sdk::Analytics::Current().DesignEvent("Floor:NewFloor", static_cast<float>(Floors.size()));
     UpdateEmptyFloor();
@@ -180,6 +181,7 @@ void FloorManager::OnVideoRewarded() {
     m_videoRewardedAmount += 1;
     if (m_videoRewardedAmount >= 3 && static_cast<int32_t>(Floors.size()) < kMaxFloors) {
         AddFloor(1);
+        if (GameController* gc = GameController::Instance()) gc->SaveSoon();
         sdk::Analytics::Current().DesignEvent("Floor:NewFloorAD", static_cast<float>(Floors.size()));
     }
     UpdateEmptyFloor();

@@ -47,6 +47,7 @@ void TouchSpeedup::OnGroundClick(const engine::PointerEventData& e) {
     GetTransform().SetPosition({hit.point.x, 0, hit.point.z});
     if (m_ps) m_ps->Emit(1);
     SpeedupNearestChickens();
+    Tapped.Raise();
 }
 
 bool TouchSpeedup::IsNear(engine::Vec3 candidate, engine::Vec3 tap) {

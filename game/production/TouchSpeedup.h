@@ -4,6 +4,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/input/PointerEventData.h"
+#include "engine/reactive/Event.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/scene/Component.h"
@@ -18,6 +19,8 @@ namespace game {
 
 class TouchSpeedup : public engine::Behaviour<TouchSpeedup> {
 public:
+    engine::Event<> Tapped; // a tap that reached the tower
+
     engine::Ref<engine::Collider> FloorCollider;
     // The chicken sounds (owned by the scene's sound library); one plays per effective tap.
     std::vector<const engine::AudioClip*> ChickenSounds;

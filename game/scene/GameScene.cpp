@@ -24,6 +24,9 @@
 #include "game/production/FloorManager.h"
 #include "game/production/Hatchery.h"
 #include "game/production/TouchSpeedup.h"
+#include "game/scene/AchievementToast.h"
+#include "game/scene/KeyboardWiring.h"
+#include "game/ui/AchievementTracker.h"
 #include "game/scene/AdOverlay.h"
 #include "game/scene/Comforts.h"
 #include "game/scene/SaveFailureBanner.h"
@@ -645,7 +648,12 @@ GameSceneObjects BuildGameScene(Scene& s) {
     BuildAdOverlay(s, adCanvas.GetTransform());
     out.adOverlayCanvas = &adCanvas;
     out.saveFailureBanner = &BuildSaveFailureBanner(s);
+    auto& achievements = Object(s, "Achievements", nullptr).AddComponent<AchievementTracker>();
+    achievements.Toast = &BuildAchievementToast(s);
+    achievements.Touch = &touchSpeedup;
+    out.achievements = &achievements;
     BuildComforts(s, out);
+    BuildKeyboardControls(s, out);
     return out;
 }
 

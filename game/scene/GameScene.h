@@ -23,6 +23,7 @@ class SuperHoneyPopup;
 class UpgradeFloorPopup;
 class UpgradePipePopup;
 class SaveFailureBanner;
+class AchievementTracker;
 
 struct GameSceneObjects {
     engine::Ref<GameController> gameController;
@@ -40,6 +41,7 @@ struct GameSceneObjects {
     engine::Ref<engine::GameObject> canvas;
     engine::Ref<engine::GameObject> adOverlayCanvas;
     engine::Ref<SaveFailureBanner> saveFailureBanner;
+    engine::Ref<AchievementTracker> achievements;
 };
 
 // Hatchery thresholds of the scene, lowest first (one hatchery look each).

@@ -132,6 +132,7 @@ void Depot::Upgrade() {
     const double price = GetNextLevelUpgradePrice(Level);
     if (gc->MoneyAmount() < price) return;
     gc->SetMoneyAmount(gc->MoneyAmount() - price);
+    gc->SaveSoon();
     Level += 1;
     UpdateUpgradeArrow();
     sdk::Analytics::Current().DesignEvent("Game:Pipe:Upgrade", static_cast<float>(Level));

@@ -113,6 +113,8 @@ struct ScenarioRunner::Impl {
                 value);
         backend = std::make_unique<sdk::ScriptedBackend>(Engine().Queue());
         backend->SetTime(sdk::ServerTime(std::chrono::milliseconds(clockStartMs)));
+        // Backups are timed by the device's clock, which here is the scripted one.
+        host->store.SetWallClock([this] { return backend ? backend->Time().time_since_epoch().count() / 1000 : 0; });
         if (backendMode == "fail") backend->FailLogins(backendMessage.empty() ? "login refused" : backendMessage);
         else if (backendMode == "never") backend->IgnoreLogins();
         ads = std::make_shared<sdk::ScriptedAdNetwork>();
@@ -160,6 +162,23 @@ struct ScenarioRunner::Impl {
     void Advance(double seconds) {
         const auto frames = static_cast<std::int64_t>(std::llround(seconds / frameDelta));
         for (std::int64_t i = 0; i < frames; ++i) Frame();
+    }
+
+    // A key held for the seconds given (one frame at least), then let go.
+    void Key(const std::string& name, double seconds) {
+        using K = engine::Key;
+        static const std::pair<const char*, K> keys[] = {{"escape", K::Escape}, {"space", K::Space},
+                                                         {"enter", K::Enter},   {"up", K::Up},
+                                                         {"down", K::Down},     {"pageup", K::PageUp},
+                                                         {"pagedown", K::PageDown}, {"s", K::S}};
+        for (const auto& [word, key] : keys) {
+            if (name != word) continue;
+            Engine().GetInput().SetKey(key, true);
+            Frame();
+            Advance(seconds - frameDelta);
+            Engine().GetInput().SetKey(key, false);
+            Frame();
+        }
     }
 
     void Click(const Command& c, const std::string& name, double holdSeconds) {
@@ -292,6 +311,7 @@ struct ScenarioRunner::Impl {
         else if (c.verb == "click") Click(c, a[0], 0);
         else if (c.verb == "hold") Click(c, a[0], n[0]);
         else if (c.verb == "tap") Tap(n[0], n[1]);
+        else if (c.verb == "key") Key(a[0], n[0]);
         else if (c.verb == "drag") Drag(n[0], static_cast<int>(n[1]));
         else if (c.verb == "fling") Drag(n[0], 3);
         else if (c.verb == "camera") {
@@ -310,8 +330,10 @@ struct ScenarioRunner::Impl {
             AdvanceClock(n[0]);
             Engine().NotifyPause(false);
         } else if (c.verb == "restart") {
-            // The app is closed (quit) and started again on the same store.
+            // The app is closed (quit), stays closed for the seconds given, and starts again
+            // on the same store.
             Engine().NotifyQuit();
+            if (!a.empty()) AdvanceClock(n[0]);
             RestartOnSameStore();
         } else if (c.verb == "ads") Ads(c, a[0], a[1]);
         else if (c.verb == "dump") Dump(a.empty() ? "" : a[0]);

@@ -20,10 +20,10 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"set", 3, 3, true},      {"backend", 1, 2, true},   {"locale-decimal", 1, 1, true}, {"seed", 1, 1, true},
     {"start", 0, 0, true},    {"fps", 1, 1, false},      {"advance", 1, 1, false},       {"click", 1, 1, false},
-    {"hold", 2, 2, false},    {"tap", 2, 2, false},      {"drag", 1, 2, false},          {"fling", 1, 1, false},
+    {"hold", 2, 2, false},    {"key", 2, 2, false},    {"tap", 2, 2, false},      {"drag", 1, 2, false},          {"fling", 1, 1, false},
     {"camera", 1, 1, false},  {"pause", 0, 0, false},    {"resume", 0, 0, false},        {"focus", 0, 0, false},
     {"unfocus", 0, 0, false}, {"quit", 0, 0, false},     {"away", 1, 1, false},          {"ads", 2, 2, false},
-    {"dump", 0, 1, false},    {"autoplay", 1, 3, false}, {"restart", 0, 0, false},
+    {"dump", 0, 1, false},    {"autoplay", 1, 3, false}, {"restart", 0, 1, false},
 };
 
 const Verb* FindVerb(std::string_view name) {
@@ -165,6 +165,9 @@ void CheckArguments(Command& c, LineCheck& check) {
         check.Number(0, 0, kMaxRunSeconds, "seconds");
     } else if (v == "hold") {
         check.Number(1, 0, kMaxRunSeconds, "seconds");
+    } else if (v == "key") {
+        if (check.OneOf(0, {"escape", "space", "enter", "up", "down", "pageup", "pagedown", "s"}, "a key"))
+            check.Number(1, 0, kMaxRunSeconds, "seconds");
     } else if (v == "tap") {
         check.Number(0, -kMaxPixels, kMaxPixels, "world coordinates") &&
             check.Number(1, -kMaxPixels, kMaxPixels, "world coordinates");
@@ -178,6 +181,8 @@ void CheckArguments(Command& c, LineCheck& check) {
         check.Number(0, -kMaxPixels, kMaxPixels, "a world z");
     } else if (v == "away") {
         check.Number(0, 0, kMaxAwaySeconds, "seconds");
+    } else if (v == "restart") {
+        if (!a.empty()) check.Number(0, 0, kMaxAwaySeconds, "seconds");
     } else if (v == "ads") {
         if (!check.OneOf(0, {"rewarded", "interstitial", "auto"}, "the ad")) return;
         if (a[0] == "rewarded")

@@ -191,6 +191,9 @@ Json StateDump(const std::string& tag, const DumpSources& in) {
             value);
     });
     j["store"] = std::move(store);
+    Json backups = Json::array();
+    for (const engine::SaveHistory::Entry& entry : in.store.History().List()) backups.push_back(entry.name);
+    j["backups"] = std::move(backups);
 
     // What the player sees beyond the controls and labels.
     j["storeTyped"] = std::move(typed);

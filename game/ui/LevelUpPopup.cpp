@@ -55,6 +55,7 @@ void LevelUpPopup::OnLevelUpButtonClick() {
     // The reward of the level before the level-up.
     game->SetMoneyAmount(game->MoneyAmount() + level->GetLevelUpReward());
     level->DoLevelup();
+    game->SaveSoon();
     int32_t reached = level->CurrentLevel;
     if (ShowsInterstitialAt(reached))
         if (AdController* ads = AdController::Instance()) ads->ShowInterstitial();
@@ -78,6 +79,7 @@ void LevelUpPopup::DoubleReward() {
     double reward = level->GetLevelUpReward();
     game->SetMoneyAmount(game->MoneyAmount() + (reward + reward));
     level->DoLevelup();
+    game->SaveSoon();
     sdk::Analytics::Current().DesignEvent("LevelUp:2xCollected", static_cast<float>(level->CurrentLevel));
     Close();
 }

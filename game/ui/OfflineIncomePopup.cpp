@@ -39,6 +39,7 @@ void OfflineIncomePopup::ClaimButtonClick() {
     GameController* game = m_game.Get();
     if (!Ready() || !game) return;
     game->SetMoneyAmount(IncomeAmount + game->MoneyAmount());
+    game->SaveSoon();
     sdk::Analytics::Current().DesignEvent("OfflineIncome:1xCollected");
     Close();
 }
@@ -57,6 +58,7 @@ void OfflineIncomePopup::DoubleClaim() {
     GameController* game = m_game.Get();
     if (!Ready() || !game) return;
     game->SetMoneyAmount(game->MoneyAmount() + IncomeAmount * 2);
+    game->SaveSoon();
     sdk::Analytics::Current().DesignEvent("OfflineIncome:2xCollected");
     Close();
 }

@@ -45,6 +45,7 @@ void SuperHoneyPopup::UpdateView() {
 void SuperHoneyPopup::ClaimButtonClick() {
     GameController* game = m_game.Get();
     if (!Ready() || !game) return;
+    game->KeepBackupBeforePrestige();
     // Read before the reset, which zeroes the lifetime earnings it comes from.
     game->SuperEggs.SetValue(game->SuperEggs.Value() + game->SuperEggsAvailable());
     sdk::Analytics::Current().DesignEvent("Prestige");

@@ -59,6 +59,27 @@ bool SyncFolder(const FileStorage::SystemCalls& calls, const std::filesystem::pa
     return calls.fsync(dir.Get()) == 0;
 }
 
+// Writes a whole file and syncs it; returns 0 or the errno of the step that failed (the
+// partial file is removed then).
+int WriteSynced(const FileStorage::SystemCalls& calls, const std::filesystem::path& path, std::string_view bytes) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0600));
+    if (fd.Get() < 0) return errno;
+    if (!WriteAll(calls, fd.Get(), bytes) || calls.fsync(fd.Get()) != 0 || !fd.Close()) {
+        const int why = errno;
+        ::unlink(path.c_str());
+        return why;
+    }
+    return 0;
+}
+
+// A kept copy's name is ours: lower-case letters, digits and '-', never a path.
+bool IsKeptName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return name != "bak" && name != "tmp";
+}
+
 } // namespace
 
 FileStorage::SystemCalls FileStorage::SystemCalls::Posix() {
@@ -124,15 +145,7 @@ bool FileStorage::Write(std::string_view bytes) {
 
     // 1. The new copy goes to a side file and reaches the disk before anything is renamed.
     //    A crash here leaves a stale side file that the next write truncates.
-    {
-        Descriptor fd(::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0600));
-        if (fd.Get() < 0) return fail(errno);
-        if (!WriteAll(m_calls, fd.Get(), bytes) || m_calls.fsync(fd.Get()) != 0 || !fd.Close()) {
-            const int why = errno;
-            ::unlink(m_temporary.c_str());
-            return fail(why);
-        }
-    }
+    if (const int why = WriteSynced(m_calls, m_temporary, bytes)) return fail(why);
     // The current copy must be a file: a folder in its place would be moved to the backup's name.
     struct stat current {};
     if (::stat(m_file.c_str(), &current) == 0 && !S_ISREG(current.st_mode)) {
@@ -158,6 +171,59 @@ bool FileStorage::Write(std::string_view bytes) {
     if (!SyncFolder(m_calls, folder)) return fail(errno);
     m_lastError.clear();
     return true;
+}
+
+} // namespace platform
+
+namespace platform {
+
+std::filesystem::path FileStorage::KeptPath(std::string_view name) const {
+    std::filesystem::path path = m_file;
+    path += ".";
+    path += std::string(name);
+    return path;
+}
+
+void FileStorage::RemovePrimary() {
+    if (::unlink(m_file.c_str()) != 0 && errno != ENOENT) Warn("removing", m_file, errno);
+}
+
+std::vector<std::string> FileStorage::KeptNames() {
+    std::vector<std::string> names;
+    const std::filesystem::path folder = m_file.has_parent_path() ? m_file.parent_path() : ".";
+    const std::string prefix = m_file.filename().string() + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string file = entry.path().filename().string();
+        if (!file.starts_with(prefix)) continue;
+        const std::string name = file.substr(prefix.size());
+        if (IsKeptName(name) && entry.is_regular_file(error)) names.push_back(name);
+    }
+    return names;
+}
+
+std::optional<std::string> FileStorage::ReadKept(std::string_view name) {
+    if (!IsKeptName(name)) return std::nullopt;
+    return ReadFile(KeptPath(name));
+}
+
+bool FileStorage::WriteKept(std::string_view name, std::string_view bytes) {
+    if (!IsKeptName(name)) return false;
+    const std::filesystem::path path = KeptPath(name);
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    if (WriteSynced(m_calls, temporary, bytes) != 0) return false;
+    if (m_calls.rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void FileStorage::RemoveKept(std::string_view name) {
+    if (!IsKeptName(name)) return;
+    const std::filesystem::path path = KeptPath(name);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) Warn("removing", path, errno);
 }
 
 } // namespace platform

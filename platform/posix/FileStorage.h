@@ -1,5 +1,6 @@
 // Storage in a file of the POSIX file system: "<file>" holds the current copy and
 // "<file>.bak" the one it replaced. A write is atomic and survives a kill at any instant.
+// Rolling backups and damaged copies lie beside them as "<file>.<name>".
 #pragma once
 
 #include "engine/store/Storage.h"
@@ -31,11 +32,19 @@ public:
     // "<file>" or "<file>.bak" holds a complete copy, the old one or the new one.
     bool Write(std::string_view bytes) override;
     std::string LastError() const override { return m_lastError; }
+    void RemovePrimary() override;
+    // Kept copies are files beside the store: "<file>.<name>".
+    bool KeepsCopies() const override { return true; }
+    std::vector<std::string> KeptNames() override;
+    std::optional<std::string> ReadKept(std::string_view name) override;
+    bool WriteKept(std::string_view name, std::string_view bytes) override;
+    void RemoveKept(std::string_view name) override;
 
     const std::filesystem::path& File() const { return m_file; }
 
 private:
     std::optional<std::string> ReadFile(const std::filesystem::path& path) const;
+    std::filesystem::path KeptPath(std::string_view name) const;
 
     std::filesystem::path m_file;
     std::filesystem::path m_backup;

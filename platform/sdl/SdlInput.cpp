@@ -30,6 +30,19 @@ bool KeyFor(SDL_Keycode code, Key& key) {
     case SDLK_SPACE:
         key = Key::Space;
         return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        key = Key::Enter;
+        return true;
+    case SDLK_PAGEUP:
+        key = Key::PageUp;
+        return true;
+    case SDLK_PAGEDOWN:
+        key = Key::PageDown;
+        return true;
+    case SDLK_s:
+        key = Key::S;
+        return true;
     default:
         return false;
     }

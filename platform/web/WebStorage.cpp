@@ -25,6 +25,21 @@ EM_JS(int, egg_storage_write, (const char* primary, const char* backup, const ch
     return EggTower.storage.write(HEAPU8, UTF8ToString(primary), UTF8ToString(backup), bytes, size);
 });
 
+EM_JS(int, egg_storage_put, (const char* key, const char* bytes, int size), {
+    return EggTower.storage.put(HEAPU8, UTF8ToString(key), bytes, size);
+});
+
+EM_JS(void, egg_storage_remove, (const char* key), { EggTower.storage.remove(UTF8ToString(key)); });
+
+// A malloc'ed, NUL-terminated list of the names under `prefix`, one a line.
+EM_JS(char*, egg_storage_names, (const char* prefix), {
+    var text = EggTower.storage.names(UTF8ToString(prefix));
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+
 std::optional<std::string> Read(const std::string& key) {
     int size = 0;
     char* bytes = egg_storage_read(key.c_str(), &size);
@@ -36,7 +51,32 @@ std::optional<std::string> Read(const std::string& key) {
 
 } // namespace
 
-WebStorage::WebStorage(std::string name) : m_primary(std::move(name)), m_backup(m_primary + ".previous") {}
+WebStorage::WebStorage(std::string name)
+    : m_primary(std::move(name)), m_backup(m_primary + ".previous"), m_keptPrefix(m_primary + ".kept.") {}
+
+void WebStorage::RemovePrimary() { egg_storage_remove(m_primary.c_str()); }
+
+std::vector<std::string> WebStorage::KeptNames() {
+    char* text = egg_storage_names(m_keptPrefix.c_str());
+    std::vector<std::string> names;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        names.emplace_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    std::free(text);
+    return names;
+}
+
+std::optional<std::string> WebStorage::ReadKept(std::string_view name) { return Read(m_keptPrefix + std::string(name)); }
+
+bool WebStorage::WriteKept(std::string_view name, std::string_view bytes) {
+    const std::string key = m_keptPrefix + std::string(name);
+    return egg_storage_put(key.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0;
+}
+
+void WebStorage::RemoveKept(std::string_view name) { egg_storage_remove((m_keptPrefix + std::string(name)).c_str()); }
 
 std::optional<std::string> WebStorage::ReadPrimary() {
     return Read(m_primary);

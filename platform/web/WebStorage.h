@@ -19,10 +19,18 @@ public:
     // A full quota (or storage switched off) keeps both copies as they were, logs a
     // warning and returns false.
     bool Write(std::string_view bytes) override;
+    void RemovePrimary() override;
+    // Kept copies under the keys "<name>.kept.<copy>"; SaveHistory bounds their count and size.
+    bool KeepsCopies() const override { return true; }
+    std::vector<std::string> KeptNames() override;
+    std::optional<std::string> ReadKept(std::string_view name) override;
+    bool WriteKept(std::string_view name, std::string_view bytes) override;
+    void RemoveKept(std::string_view name) override;
 
 private:
     std::string m_primary;
     std::string m_backup;
+    std::string m_keptPrefix;
 };
 
 } // namespace platform

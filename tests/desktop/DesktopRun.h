@@ -139,6 +139,7 @@ public:
     engine::Engine& Engine() { return m_engine; }
     game::GameSession& Session() { return *m_session; }
     sdk::ScriptedAdNetwork& Ads() { return *m_ads; }
+    sdk::ScriptedBackend& Backend() { return *m_backend; }
     engine::PreferencesStore& Store() { return *m_store; }
     platform::SdlApp& App() { return *m_app; }
 
@@ -217,6 +218,13 @@ public:
         MouseButton(false, at);
     }
     void Click(const std::string& name) { Click(WindowPoint(Find(name))); }
+    // A window event of SDL's (minimised, restored ...), as the window system sends it.
+    static void WindowEvent(SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(what);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
 
 private:
     TempFolder m_data;

@@ -53,6 +53,12 @@ public:
     std::optional<std::string> ReadBackup() override { return m_disk.ReadBackup(); }
     bool Write(std::string_view bytes) override { return m_disk.Write(bytes); }
     std::string LastError() const override { return m_disk.LastError(); }
+    void RemovePrimary() override { m_disk.RemovePrimary(); }
+    bool KeepsCopies() const override { return m_disk.KeepsCopies(); }
+    std::vector<std::string> KeptNames() override { return m_disk.KeptNames(); }
+    std::optional<std::string> ReadKept(std::string_view name) override { return m_disk.ReadKept(name); }
+    bool WriteKept(std::string_view name, std::string_view bytes) override { return m_disk.WriteKept(name, bytes); }
+    void RemoveKept(std::string_view name) override { m_disk.RemoveKept(name); }
 
 private:
     MemoryStorage& m_disk;
@@ -690,4 +696,155 @@ TEST_F(PreferencesStoreTest, AFailedSaveWaitsForTheNextChangeAndTellsItsReasonOn
     EXPECT_EQ(store->SaveError(), "");
     EXPECT_EQ(log.Count("saving works again"), 1);
     EXPECT_EQ(Open()->Load(), LoadResult::Primary);
+}
+
+// --- trust: verified writes, damaged copies kept aside, rolling backups ----------------
+
+TEST_F(PreferencesStoreTest, AWriteThatReadsBackDifferentlyIsAFailedSave) {
+    auto store = Open();
+    store->SetInt("generation", 1);
+    ASSERT_TRUE(store->Flush());
+    m_disk.SetWritesGarbled(true);
+    LogCapture log;
+    store->SetInt("generation", 2);
+    EXPECT_FALSE(store->Flush());
+    EXPECT_TRUE(store->SavingFails());
+    EXPECT_NE(store->SaveError().find("reads back differently"), std::string::npos) << store->SaveError();
+    EXPECT_TRUE(store->IsDirty()) << "the values are still to be saved";
+    // The previous copy is intact as the backup: a restart finds generation 1.
+    auto restarted = Open();
+    EXPECT_EQ(restarted->Load(), LoadResult::Backup);
+    EXPECT_EQ(restarted->GetInt("generation", 0), 1);
+    m_disk.SetWritesGarbled(false);
+    store->SetInt("generation", 3);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(store->SavingFails());
+}
+
+TEST_F(PreferencesStoreTest, ACopyThatFailsToLoadIsKeptAsideAndNeverSavedOver) {
+    struct Case {
+        const char* name;
+        bool damagePrimary, damageBackup;
+        LoadResult result;
+        int kept;
+    };
+    const Case cases[] = {
+        {"current copy damaged", true, false, LoadResult::Backup, 1},
+        {"both damaged", true, true, LoadResult::Discarded, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_disk = MemoryStorage();
+        SaveTwoGenerations();
+        const std::string good = *m_disk.Backup();
+        const std::string damaged = m_disk.Primary()->substr(0, 30);
+        if (c.damagePrimary) m_disk.SetPrimary(damaged);
+        if (c.damageBackup) m_disk.SetBackup(good.substr(1));
+        std::int64_t now = 1798000000; // 2026-12-23 04:26:40 UTC
+        LogCapture log;
+        auto store = Open();
+        store->SetWallClock([&] { return now; });
+        EXPECT_EQ(store->Load(), c.result);
+        EXPECT_TRUE(log.Contains("kept as damaged-20261223-042640")) << log.Lines()[0].text;
+        ASSERT_EQ(m_disk.Kept().count("damaged-20261223-042640"), 1u);
+        EXPECT_EQ(m_disk.Kept().at("damaged-20261223-042640"), damaged) << "kept byte for byte, its time in the name";
+        // The first save keeps the good backup: the damaged copy is not demoted over it.
+        store->SetInt("generation", 3);
+        ASSERT_TRUE(store->Flush());
+        if (!c.damageBackup) {
+            EXPECT_EQ(*m_disk.Backup(), good);
+        }
+        now += 5;
+        store->SetInt("generation", 4);
+        ASSERT_TRUE(store->Flush());
+        EXPECT_EQ(Open()->Load(), LoadResult::Primary);
+        int damagedKept = 0;
+        for (const auto& entry : store->History().List())
+            damagedKept += entry.kind == engine::SaveHistory::Kind::Damaged;
+        EXPECT_EQ(damagedKept, c.kept);
+        // A second start over the same damaged bytes keeps them once, not twice.
+        m_disk.SetPrimary(damaged);
+        auto again = Open();
+        again->SetWallClock([&] { return now + 100; });
+        again->Load();
+        int afterAgain = 0;
+        for (const auto& entry : again->History().List())
+            afterAgain += entry.kind == engine::SaveHistory::Kind::Damaged;
+        EXPECT_EQ(afterAgain, c.kept);
+    }
+}
+
+TEST_F(PreferencesStoreTest, RollingBackupsKeepFiveRecentAMinuteApartAndOneADayForAWeek) {
+    using Kind = engine::SaveHistory::Kind;
+    std::int64_t now = 1798000000;
+    auto store = Open();
+    store->SetWallClock([&] { return now; });
+    // A save every 20 seconds for ten minutes: a recent backup at most once a minute.
+    for (int i = 0; i < 30; ++i, now += 20) {
+        store->SetInt("save", i);
+        ASSERT_TRUE(store->Flush());
+    }
+    std::vector<engine::SaveHistory::Entry> recent;
+    for (const auto& entry : store->History().List())
+        if (entry.kind == Kind::Recent) recent.push_back(entry);
+    ASSERT_EQ(recent.size(), 5u);
+    for (std::size_t i = 0; i + 1 < recent.size(); ++i) EXPECT_GE(recent[i].time - recent[i + 1].time, 60);
+    // The newest recent backup is the save of minute nine: saves 27 (and 28, 29 came too soon).
+    auto newest = Open();
+    ASSERT_TRUE(newest->RestoreBackup(recent[0].name));
+    EXPECT_EQ(newest->GetInt("save", -1), 27);
+
+    // Ten days of one save a day: one daily backup each, the last seven kept.
+    for (int day = 0; day < 10; ++day, now += 86400) {
+        store->SetInt("day", day);
+        ASSERT_TRUE(store->Flush());
+    }
+    int daily = 0;
+    for (const auto& entry : store->History().List()) daily += entry.kind == Kind::Daily;
+    EXPECT_EQ(daily, 7);
+    // Each copy is a whole saved copy that loads with the store's own checks.
+    for (const auto& entry : store->History().List()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(engine::SaveHistory::Parse(entry.name)->time, entry.time);
+        EXPECT_TRUE(Open()->RestoreBackup(entry.name));
+    }
+}
+
+TEST_F(PreferencesStoreTest, ARestoreIsItselfBackedUpSoItCanBeUndone) {
+    std::int64_t now = 1798000000;
+    auto store = Open();
+    store->SetWallClock([&] { return now; });
+    store->SetDouble("money", 100);
+    ASSERT_TRUE(store->KeepBackup(engine::SaveHistory::Kind::Prestige));
+    const std::string prestige = store->History().List().front().name;
+    EXPECT_EQ(prestige, "prestige-20261223-042640");
+    store->SetDouble("money", 5);
+    now += 30;
+    ASSERT_TRUE(store->RestoreBackup(prestige));
+    EXPECT_EQ(store->GetDouble("money", 0), 100);
+    EXPECT_TRUE(store->IsDirty());
+    // The progress the restore replaced is the newest backup now.
+    const auto undo = store->History().List().front();
+    EXPECT_EQ(undo.kind, engine::SaveHistory::Kind::Recent);
+    ASSERT_TRUE(store->RestoreBackup(undo.name));
+    EXPECT_EQ(store->GetDouble("money", 0), 5);
+    // A kept copy changed by anyone is refused and changes nothing.
+    m_disk.WriteKept(prestige, "EggTowerPreferences 1\nd 5 money 4059000000000000\nmac 0\n");
+    LogCapture log;
+    EXPECT_FALSE(store->RestoreBackup(prestige));
+    EXPECT_FALSE(store->RestoreBackup("recent-nonsense"));
+    EXPECT_EQ(store->GetDouble("money", 0), 5);
+    EXPECT_EQ(log.Count("cannot be restored"), 2);
+}
+
+TEST(SaveHistory, NamesCarryKindAndTimeAndOthersAreIgnored) {
+    using engine::SaveHistory;
+    EXPECT_EQ(SaveHistory::NameOf(SaveHistory::Kind::Daily, 0), "daily-19700101-000000");
+    for (const char* bad : {"recent-20261323-000000", "recent-2026122-0000000", "bak", "recent-20261223-246000",
+                            "other-20261223-000000", "recent-20261223-00000x", "daily-20260230-120000"})
+        EXPECT_FALSE(SaveHistory::Parse(bad)) << bad;
+    const auto parsed = SaveHistory::Parse("prestige-20261223-042640");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->kind, SaveHistory::Kind::Prestige);
+    EXPECT_EQ(parsed->time, 1798000000);
 }

@@ -46,9 +46,13 @@ sdk::ServerTime At(double seconds) {
     return sdk::ServerTime(std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0)));
 }
 
+// The keys of the game's save; the achievements' own ("ach_...", written with each save)
+// are checked where achievements are earned.
 std::set<std::string> Keys(const engine::PreferencesStore& store) {
     std::set<std::string> keys;
-    store.ForEach([&](std::string_view key, const engine::PreferenceValue&) { keys.emplace(key); });
+    store.ForEach([&](std::string_view key, const engine::PreferenceValue&) {
+        if (!key.starts_with("ach_")) keys.emplace(key);
+    });
     return keys;
 }
 
@@ -370,7 +374,8 @@ TEST(GameControllerSave, ResetZeroesTheBalanceKeepsSuperEggsAndSavesTheStartingS
     };
     std::map<std::string, double> found;
     store.ForEach([&](std::string_view key, const engine::PreferenceValue& value) {
-        std::visit([&](auto v) { found[std::string(key)] = static_cast<double>(v); }, value);
+        if (!key.starts_with("ach_")) // the achievements' own, which a prestige keeps
+            std::visit([&](auto v) { found[std::string(key)] = static_cast<double>(v); }, value);
     });
     EXPECT_EQ(found, written) << "floor_2 is not written: the old key stays unread";
 }

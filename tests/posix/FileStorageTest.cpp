@@ -122,6 +122,42 @@ TEST_F(FileStorageTest, EditedFileIsDetectedAndTheBackupIsUsed) {
     EXPECT_TRUE(log.Contains("MAC mismatch"));
 }
 
+TEST_F(FileStorageTest, BackupsAndDamagedCopiesAreFilesBesideTheStore) {
+    std::int64_t now = 1798000000; // 2026-12-23 04:26:40 UTC
+    {
+        auto store = Open();
+        store->SetWallClock([&] { return now; });
+        store->SetDouble("money", 100.0);
+        ASSERT_TRUE(store->Flush());
+        store->SetDouble("money", 200.0);
+        ASSERT_TRUE(store->Flush());
+    }
+    const fs::path folder = m_file.parent_path();
+    EXPECT_EQ(ReadAll(fs::path(m_file) += ".recent-20261223-042640"), ReadAll(Backup()))
+        << "the first save is the first recent backup (the second came too soon for another)";
+    EXPECT_TRUE(fs::exists(fs::path(m_file) += ".daily-20261223-042640"));
+    WriteAll(m_file, "damaged by a crash");
+    {
+        auto store = Open();
+        store->SetWallClock([&] { return now + 3600; });
+        EXPECT_EQ(store->Load(), LoadResult::Backup);
+        EXPECT_EQ(store->GetDouble("money", 0), 100.0);
+        store->SetDouble("money", 300.0);
+        ASSERT_TRUE(store->Flush());
+        EXPECT_EQ(ReadAll(Backup()).find("damaged"), std::string::npos) << "the good backup is not replaced";
+    }
+    EXPECT_EQ(ReadAll(fs::path(m_file) += ".damaged-20261223-052640"), "damaged by a crash");
+    // Only names of ours are listed or touched: nothing outside the folder, no stray files.
+    WriteAll(folder / "preferences.dat.Not-Ours", "x");
+    WriteAll(folder / "unrelated", "x");
+    FileStorage storage(m_file);
+    for (const std::string& name : storage.KeptNames()) EXPECT_NE(name.find('-'), std::string::npos) << name;
+    EXPECT_EQ(storage.KeptNames().size(), 4u) << "two recent (an hour apart), one daily, one damaged";
+    EXPECT_FALSE(storage.WriteKept("../escape", "x"));
+    EXPECT_FALSE(storage.ReadKept("Not-Ours"));
+    EXPECT_FALSE(fs::exists(m_dir / "escape"));
+}
+
 TEST_F(FileStorageTest, FileSavedWithAnotherKeyIsRejected) {
     {
         PreferencesStore store(std::make_unique<FileStorage>(m_file),

@@ -9,18 +9,13 @@ namespace {
 
 using nlohmann::json;
 using testing_support::ExpectEggsConserved;
+using testing_support::HasLabel;
 using testing_support::RunScript;
 
 const json* Control(const json& dump, const std::string& name) {
     for (const auto& c : dump["controls"])
         if (c["name"] == name) return &c;
     return nullptr;
-}
-
-bool HasLabel(const json& dump, const std::string& text) {
-    for (const auto& l : dump["labels"])
-        if (l == text) return true;
-    return false;
 }
 
 TEST(RealScene, AChickenTripEndsInASale) {

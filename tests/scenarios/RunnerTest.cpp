@@ -55,7 +55,7 @@ TEST(Runner, EveryBadArgumentIsRefusedWithItsLineAndNothingRuns) {
         {"start\nads auto maybe", "`ads auto` is one of on, off, not `maybe`"},
         {"start\nads banner load", "the ad is one of rewarded, interstitial, auto"},
         {"start\nstart", "the game is already started"},
-        {"start\nrestart now", "`restart` takes 0 argument(s)"},
+        {"start\nrestart now", "`now` is not a number"},
     };
     for (const Case& c : cases) {
         // The bad line is the script's second line, after a dump that must not run.

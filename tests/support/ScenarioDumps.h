@@ -31,6 +31,13 @@ inline std::vector<json> RunScript(const std::string& script, std::string* error
     return dumps;
 }
 
+// Whether a dump's labels on screen include this text.
+inline bool HasLabel(const json& dump, const std::string& text) {
+    for (const auto& l : dump["labels"])
+        if (l == text) return true;
+    return false;
+}
+
 // Eggs produced = eggs in the depot + on the road + sold.
 inline void ExpectEggsConserved(const json& d) {
     double produced = d["eggsProduced"], inDepot = d["eggsInDepot"], onRoad = d["eggsOnRoad"], sold = d["eggsSold"];

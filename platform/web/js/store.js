@@ -33,6 +33,29 @@ export const storage = {
       return 0; // setItem leaves the key as it was when it throws
     }
   },
+  // One key alone, with no backup: 1 when stored, 0 when refused.
+  put(heap, key, ptr, size) {
+    try {
+      localStorage.setItem(key, bytesToText(heap.subarray(ptr, ptr + size)));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+  remove(key) {
+    try { localStorage.removeItem(key); } catch (e) { /* switched off: nothing to remove */ }
+  },
+  // The keys that start with `prefix`, without it, one a line.
+  names(prefix) {
+    const found = [];
+    try {
+      for (let i = 0; i < localStorage.length; i++) {
+        const key = localStorage.key(i);
+        if (key !== null && key.startsWith(prefix)) found.push(key.slice(prefix.length));
+      }
+    } catch (e) { /* switched off: none */ }
+    return found.join('\n');
+  },
 };
 
 // HMAC-SHA-256 keyed by the 32-byte BLAKE2b hash of the key text, as on the desktop.
