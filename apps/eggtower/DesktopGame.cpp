@@ -9,12 +9,14 @@
 #include "platform/posix/SodiumAuthenticator.h"
 #include "sdk/ads/HouseAdNetwork.h"
 #include "sdk/analytics/Analytics.h"
+#include "sdk/analytics/BackendAnalytics.h"
 #include "sdk/analytics/FileAnalytics.h"
-#include "engine/log/Log.h"
 #include "sdk/backend/EmbeddedBackend.h"
 #include "sdk/backend/HttpBackendClient.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace eggtower {
 
@@ -85,14 +87,16 @@ DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
     if (!m_store) m_store = OpenStore(folder);
     m_store->Load();
     engine.SetStore(m_store.get());
-    sdk::Analytics::Install(std::make_unique<sdk::FileAnalytics>(folder / "analytics.jsonl"));
     if (const std::string server = ChooseServer(folder, app.GetOptions().server); !server.empty()) {
         sdk::HttpBackendOptions options;
         options.baseUrl = server;
         options.titleId = game::Settings::Get().backendTitleId;
-        m_backend = std::make_unique<sdk::HttpBackendClient>(engine.Queue(), options);
+        auto http = std::make_unique<sdk::HttpBackendClient>(engine.Queue(), options);
+        UploadAnalytics(*http, folder);
+        m_backend = std::move(http);
         engine::Log::Info(engine::Format("Backend: eggtower-server at {0}", server));
     } else {
+        sdk::Analytics::Install(std::make_unique<sdk::FileAnalytics>(folder / "analytics.jsonl"));
         m_backend = std::make_unique<sdk::EmbeddedBackend>(engine.Queue(), folder / "backend");
     }
 
@@ -108,17 +112,50 @@ DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
         std::make_unique<game::GameSession>(engine, game::GameSession::Options{m_ads, m_backend.get()});
 }
 
+void DesktopGame::UploadAnalytics(sdk::HttpBackendClient& http, const std::filesystem::path& dataFolder) {
+    sdk::BackendAnalytics::Options options;
+    options.queueFile = dataFolder / "analytics-unsent.jsonl";
+    m_uploader = std::make_shared<sdk::BackendAnalytics>(
+        [&http](sdk::protocol::EventsRequest events, sdk::BackendAnalytics::OnSent onSent,
+                sdk::BackendClient::OnError onError) {
+            http.SendEvents(std::move(events), std::move(onSent), std::move(onError));
+        },
+        std::move(options));
+    sdk::Analytics::InstallShared(m_uploader);
+    m_uploaderTicks = m_engine.EveryUpdate().Subscribe([this](float) { m_uploader->Tick(); });
+    m_uploaderPauses = m_engine.PauseEvents().Subscribe([this](bool paused) {
+        if (paused) m_uploader->Flush();
+    });
+    m_uploaderQuits = m_engine.QuitEvents().Subscribe([this] { m_uploader->Flush(); });
+}
+
+void DesktopGame::FinishUpload() {
+    if (!m_uploader) return;
+    m_uploader->Flush();
+    // The last batch gets a moment to arrive; what does not is kept for the next run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (m_uploader->Sending() && std::chrono::steady_clock::now() < deadline) {
+        m_engine.Queue().Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 DesktopGame::~DesktopGame() {
     m_session.reset();
     m_engine.SetStore(nullptr);
     m_store->Flush();
+    m_uploaderTicks = {};
+    m_uploaderPauses = {};
+    m_uploaderQuits = {};
     sdk::Analytics::Install(nullptr);
+    m_uploader.reset(); // before the client it sends through
     m_ads.reset();
     m_backend.reset();
 }
 
 int DesktopGame::Run(const platform::SdlApp::FrameHook& onFrame) {
     int status = m_app.Run(m_engine, onFrame);
+    FinishUpload();
     // The quit has tried to save; what is still unsaved is lost, and the exit says so.
     if (m_store->IsDirty() && !m_store->Flush()) {
         engine::Log::Error("The game quits without saving: progress cannot be saved: " + m_store->SaveError());

@@ -1,9 +1,10 @@
 // The desktop game's services around one game session: the preferences store, the
-// analytics file and the embedded backend in the user's data folder, and the house-ad
+// analytics file (or, against a server, the analytics uploader) and the embedded backend in the user's data folder, and the house-ad
 // network. main() runs it; the desktop tests run the very same wiring in-process.
 #pragma once
 
 #include "engine/loop/Engine.h"
+#include "engine/reactive/Subscription.h"
 #include "engine/store/PreferencesStore.h"
 #include "platform/sdl/SdlApp.h"
 
@@ -17,8 +18,10 @@ namespace game {
 class GameSession;
 }
 namespace sdk {
+class BackendAnalytics;
 class BackendClient;
 class HouseAdNetwork;
+class HttpBackendClient;
 } // namespace sdk
 
 namespace eggtower {
@@ -52,11 +55,18 @@ public:
     engine::PreferencesStore& Store() { return *m_store; }
 
 private:
+    // Analytics batched to the server, sent on the engine's frames, pauses and quit.
+    void UploadAnalytics(sdk::HttpBackendClient& http, const std::filesystem::path& dataFolder);
+    // At the end of a run: sends what is left and waits briefly for the answer.
+    void FinishUpload();
+
     platform::SdlApp& m_app;
     engine::Engine& m_engine;
     std::unique_ptr<engine::PreferencesStore> m_store;
     std::unique_ptr<sdk::BackendClient> m_backend;
     std::shared_ptr<sdk::HouseAdNetwork> m_ads;
+    std::shared_ptr<sdk::BackendAnalytics> m_uploader;
+    engine::Subscription m_uploaderTicks, m_uploaderPauses, m_uploaderQuits;
     std::unique_ptr<game::GameSession> m_session;
 };
 
