@@ -5,6 +5,8 @@
 #include "engine/log/Log.h"
 #include "game/core/Settings.h"
 #include "game/scene/GameSession.h"
+#include "game/services/CloudSync.h"
+#include "game/ui/CloudSavePopup.h"
 #include "platform/posix/FileStorage.h"
 #include "platform/posix/SodiumAuthenticator.h"
 #include "sdk/ads/HouseAdNetwork.h"
@@ -93,6 +95,7 @@ DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
         options.titleId = game::Settings::Get().backendTitleId;
         auto http = std::make_unique<sdk::HttpBackendClient>(engine.Queue(), options);
         UploadAnalytics(*http, folder);
+        SyncSaves(*http);
         m_backend = std::move(http);
         engine::Log::Info(engine::Format("Backend: eggtower-server at {0}", server));
     } else {
@@ -108,8 +111,45 @@ DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
     ads.InterstitialCloseDelaySeconds = 2;
     m_ads = std::make_shared<sdk::HouseAdNetwork>(ads);
 
+    StartSession();
+}
+
+void DesktopGame::StartSession() {
     m_session =
-        std::make_unique<game::GameSession>(engine, game::GameSession::Options{m_ads, m_backend.get()});
+        std::make_unique<game::GameSession>(m_engine, game::GameSession::Options{m_ads, m_backend.get()});
+}
+
+void DesktopGame::SyncSaves(sdk::HttpBackendClient& http) {
+    game::CloudSync::Hooks hooks;
+    hooks.pull = [&http](game::CloudSync::OnSave onSave, sdk::BackendClient::OnError onError) {
+        http.GetSave(std::move(onSave), std::move(onError));
+    };
+    hooks.push = [&http](sdk::protocol::SavePutRequest save, game::CloudSync::OnRevision onSaved,
+                         game::CloudSync::OnRevision onConflict, sdk::BackendClient::OnError onError) {
+        http.PutSave(std::move(save), std::move(onSaved), std::move(onConflict), std::move(onError));
+    };
+    hooks.ask = [this](const game::SaveFigures& local, const game::SaveFigures& cloud, game::CloudSync::Choose choose) {
+        m_session->Objects().cloudSavePopup->Ask(local, cloud, std::move(choose));
+    };
+    hooks.adopt = [this](std::function<void()> replaceStore) {
+        // Not inside the frame whose button chose: the scene is not torn down under itself.
+        m_engine.Queue().Post([this, replaceStore = std::move(replaceStore)] {
+            m_session.reset(); // what it writes on the way out is replaced next
+            replaceStore();
+            StartSession();
+        });
+    };
+    m_cloud = std::make_unique<game::CloudSync>(*m_store, std::move(hooks));
+    m_cloudTicks = m_engine.EveryUpdate().Subscribe([this, &http](float) {
+        if (!m_cloudStarted && http.IsLoggedIn()) {
+            m_cloudStarted = true;
+            m_cloud->Start();
+        }
+        m_cloud->Tick();
+    });
+    m_cloudPauses = m_engine.PauseEvents().Subscribe([this](bool paused) {
+        if (paused) m_cloud->PushNow();
+    });
 }
 
 void DesktopGame::UploadAnalytics(sdk::HttpBackendClient& http, const std::filesystem::path& dataFolder) {
@@ -132,9 +172,11 @@ void DesktopGame::UploadAnalytics(sdk::HttpBackendClient& http, const std::files
 void DesktopGame::FinishUpload() {
     if (!m_uploader) return;
     m_uploader->Flush();
-    // The last batch gets a moment to arrive; what does not is kept for the next run.
+    m_cloud->PushNow();
+    // The last batch and save get a moment to arrive; events that do not are kept for the
+    // next run, and the save is pushed again after the next login.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (m_uploader->Sending() && std::chrono::steady_clock::now() < deadline) {
+    while ((m_uploader->Sending() || m_cloud->Busy()) && std::chrono::steady_clock::now() < deadline) {
         m_engine.Queue().Drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -144,6 +186,9 @@ DesktopGame::~DesktopGame() {
     m_session.reset();
     m_engine.SetStore(nullptr);
     m_store->Flush();
+    m_cloudTicks = {};
+    m_cloudPauses = {};
+    m_cloud.reset();
     m_uploaderTicks = {};
     m_uploaderPauses = {};
     m_uploaderQuits = {};

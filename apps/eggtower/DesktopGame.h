@@ -15,8 +15,9 @@ namespace CLI {
 class App;
 }
 namespace game {
+class CloudSync;
 class GameSession;
-}
+} // namespace game
 namespace sdk {
 class BackendAnalytics;
 class BackendClient;
@@ -57,7 +58,10 @@ public:
 private:
     // Analytics batched to the server, sent on the engine's frames, pauses and quit.
     void UploadAnalytics(sdk::HttpBackendClient& http, const std::filesystem::path& dataFolder);
-    // At the end of a run: sends what is left and waits briefly for the answer.
+    // The cloud save against the server, started once the login has succeeded.
+    void SyncSaves(sdk::HttpBackendClient& http);
+    void StartSession();
+    // At the end of a run: sends what is left and waits briefly for the answers.
     void FinishUpload();
 
     platform::SdlApp& m_app;
@@ -67,6 +71,9 @@ private:
     std::shared_ptr<sdk::HouseAdNetwork> m_ads;
     std::shared_ptr<sdk::BackendAnalytics> m_uploader;
     engine::Subscription m_uploaderTicks, m_uploaderPauses, m_uploaderQuits;
+    std::unique_ptr<game::CloudSync> m_cloud;
+    bool m_cloudStarted = false;
+    engine::Subscription m_cloudTicks, m_cloudPauses;
     std::unique_ptr<game::GameSession> m_session;
 };
 
