@@ -47,11 +47,13 @@ protocol::SaveData CloudSync::Snapshot() const {
 }
 
 void CloudSync::Start() {
+    m_started = true;
     if (m_state == State::Offline) Pull();
 }
 
 void CloudSync::Pull() {
     m_state = State::Pulling;
+    m_lastPush = m_hooks.clock(); // a failed pull is tried again one interval later
     std::weak_ptr<bool> alive = m_alive;
     m_hooks.pull(
         [this, alive](const protocol::SaveState& cloud) {
@@ -118,7 +120,9 @@ void CloudSync::OnChosen(bool keepCloud) {
 }
 
 void CloudSync::Tick() {
-    if (m_state == State::Synced && m_hooks.clock() - m_lastPush >= m_interval) PushNow();
+    if (m_hooks.clock() - m_lastPush < m_interval) return;
+    if (m_state == State::Synced) PushNow();
+    else if (m_state == State::Offline && m_started) Pull();
 }
 
 void CloudSync::PushNow() {

@@ -53,7 +53,7 @@ public:
     CloudSync(const CloudSync&) = delete;
     CloudSync& operator=(const CloudSync&) = delete;
 
-    // After login: pulls the server's save.
+    // After login: pulls the server's save (again each interval while that fails).
     void Start();
     // Once a frame: pushes the local save when the interval has passed and it changed.
     void Tick();
@@ -83,6 +83,7 @@ private:
     sdk::protocol::SaveState m_cloud;           // the save the player is asked about
     sdk::protocol::SaveData m_lastPushed;       // what the server holds of ours
     bool m_pushedOnce = false;
+    bool m_started = false;
     std::chrono::steady_clock::time_point m_lastPush{};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
