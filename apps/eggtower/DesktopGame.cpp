@@ -131,14 +131,9 @@ void DesktopGame::SyncSaves(sdk::HttpBackendClient& http) {
     hooks.ask = [this](const game::SaveFigures& local, const game::SaveFigures& cloud, game::CloudSync::Choose choose) {
         m_session->Objects().cloudSavePopup->Ask(local, cloud, std::move(choose));
     };
-    hooks.adopt = [this](std::function<void()> replaceStore) {
-        // Not inside the frame whose button chose: the scene is not torn down under itself.
-        m_engine.Queue().Post([this, replaceStore = std::move(replaceStore)] {
-            m_session.reset(); // what it writes on the way out is replaced next
-            replaceStore();
-            StartSession();
-        });
-    };
+    // Between two frames (after the presented one): never inside the engine's tick,
+    // which runs the very scene that would be torn down.
+    hooks.adopt = [this](std::function<void()> replaceStore) { m_pendingAdopt = std::move(replaceStore); };
     m_cloud = std::make_unique<game::CloudSync>(*m_store, std::move(hooks));
     m_cloudTicks = m_engine.EveryUpdate().Subscribe([this, &http](float) {
         if (!m_cloudStarted && http.IsLoggedIn()) {
@@ -199,7 +194,16 @@ DesktopGame::~DesktopGame() {
 }
 
 int DesktopGame::Run(const platform::SdlApp::FrameHook& onFrame) {
-    int status = m_app.Run(m_engine, onFrame);
+    int status = m_app.Run(m_engine, [this, &onFrame](int frame) {
+        if (m_pendingAdopt) {
+            const auto replaceStore = std::move(m_pendingAdopt);
+            m_pendingAdopt = nullptr;
+            m_session.reset(); // what it writes on the way out is replaced next
+            replaceStore();
+            StartSession();
+        }
+        if (onFrame) onFrame(frame);
+    });
     FinishUpload();
     // The quit has tried to save; what is still unsaved is lost, and the exit says so.
     if (m_store->IsDirty() && !m_store->Flush()) {

@@ -42,14 +42,8 @@ public:
         hooks.ask = [this](const game::SaveFigures& local, const game::SaveFigures& cloud, game::CloudSync::Choose c) {
             session->Objects().cloudSavePopup->Ask(local, cloud, std::move(c));
         };
-        hooks.adopt = [this](std::function<void()> replaceStore) {
-            // Outside the frame that asked: the scene is not torn down under its own button.
-            platform.GetEngine().Queue().Post([this, replaceStore] {
-                session.reset();
-                replaceStore();
-                StartGame();
-            });
-        };
+        // Between frames, as the desktop game does it: never inside the tick running the scene.
+        hooks.adopt = [this](std::function<void()> replaceStore) { m_pendingAdopt = std::move(replaceStore); };
         hooks.clock = [this] { return now; };
         sync = std::make_unique<game::CloudSync>(platform.Store(), std::move(hooks), 10s);
     }
@@ -65,6 +59,11 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             platform.Frame(kFrame);
+            if (m_pendingAdopt) {
+                session.reset();
+                std::exchange(m_pendingAdopt, nullptr)();
+                StartGame();
+            }
             now += 16ms;
             if (!m_started && client.IsLoggedIn()) m_started = true, sync->Start();
             sync->Tick();
@@ -74,6 +73,7 @@ public:
     void Settle() {
         FramesUntil([&] { return m_started && !sync->Busy(); });
     }
+    bool Adopting() const { return bool(m_pendingAdopt); }
     std::string TextOf(std::string_view name) {
         return session->GetScene().Find(name)->GetComponent<engine::Text>()->GetText();
     }
@@ -113,6 +113,7 @@ private:
         platform.Advance(0.5f, kFrame);
     }
     bool m_started = false;
+    std::function<void()> m_pendingAdopt;
 };
 
 protocol::SaveState ServerSave(const std::string& url) {
@@ -154,8 +155,7 @@ TEST(CloudSave, TheSecondDeviceIsAskedWithBothSidesFiguresAndEitherChoiceHolds) 
 
         second.Tap(keepCloud ? "CloudKeepCloudButton" : "CloudKeepLocalButton");
         EXPECT_NE(second.OpenPopup(), "CloudSavePopup");
-        second.platform.Advance(0.5f, kFrame);
-        second.Settle();
+        second.FramesUntil([&] { return !second.Adopting() && !second.sync->Busy() && second.OpenPopup().empty(); });
         if (keepCloud) {
             EXPECT_EQ(second.Level(), 7);
             EXPECT_EQ(second.Money(), 2'500'000) << "the game runs on the cloud's progress";
