@@ -5,16 +5,20 @@
 #include "engine/log/Log.h"
 #include "game/core/Settings.h"
 #include "game/scene/GameSession.h"
+#include "game/services/CloudSync.h"
+#include "game/ui/CloudSavePopup.h"
 #include "platform/posix/FileStorage.h"
 #include "platform/posix/SodiumAuthenticator.h"
 #include "sdk/ads/HouseAdNetwork.h"
 #include "sdk/analytics/Analytics.h"
+#include "sdk/analytics/BackendAnalytics.h"
 #include "sdk/analytics/FileAnalytics.h"
-#include "engine/log/Log.h"
 #include "sdk/backend/EmbeddedBackend.h"
 #include "sdk/backend/HttpBackendClient.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace eggtower {
 
@@ -85,14 +89,17 @@ DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
     if (!m_store) m_store = OpenStore(folder);
     m_store->Load();
     engine.SetStore(m_store.get());
-    sdk::Analytics::Install(std::make_unique<sdk::FileAnalytics>(folder / "analytics.jsonl"));
     if (const std::string server = ChooseServer(folder, app.GetOptions().server); !server.empty()) {
         sdk::HttpBackendOptions options;
         options.baseUrl = server;
         options.titleId = game::Settings::Get().backendTitleId;
-        m_backend = std::make_unique<sdk::HttpBackendClient>(engine.Queue(), options);
+        auto http = std::make_unique<sdk::HttpBackendClient>(engine.Queue(), options);
+        UploadAnalytics(*http, folder);
+        SyncSaves(*http);
+        m_backend = std::move(http);
         engine::Log::Info(engine::Format("Backend: eggtower-server at {0}", server));
     } else {
+        sdk::Analytics::Install(std::make_unique<sdk::FileAnalytics>(folder / "analytics.jsonl"));
         m_backend = std::make_unique<sdk::EmbeddedBackend>(engine.Queue(), folder / "backend");
     }
 
@@ -104,21 +111,100 @@ DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
     ads.InterstitialCloseDelaySeconds = 2;
     m_ads = std::make_shared<sdk::HouseAdNetwork>(ads);
 
+    StartSession();
+}
+
+void DesktopGame::StartSession() {
     m_session =
-        std::make_unique<game::GameSession>(engine, game::GameSession::Options{m_ads, m_backend.get()});
+        std::make_unique<game::GameSession>(m_engine, game::GameSession::Options{m_ads, m_backend.get()});
+}
+
+void DesktopGame::SyncSaves(sdk::HttpBackendClient& http) {
+    game::CloudSync::Hooks hooks;
+    hooks.pull = [&http](game::CloudSync::OnSave onSave, sdk::BackendClient::OnError onError) {
+        http.GetSave(std::move(onSave), std::move(onError));
+    };
+    hooks.push = [&http](sdk::protocol::SavePutRequest save, game::CloudSync::OnRevision onSaved,
+                         game::CloudSync::OnRevision onConflict, sdk::BackendClient::OnError onError) {
+        http.PutSave(std::move(save), std::move(onSaved), std::move(onConflict), std::move(onError));
+    };
+    hooks.ask = [this](const game::SaveFigures& local, const game::SaveFigures& cloud, game::CloudSync::Choose choose) {
+        m_session->Objects().cloudSavePopup->Ask(local, cloud, std::move(choose));
+    };
+    // Between two frames (after the presented one): never inside the engine's tick,
+    // which runs the very scene that would be torn down.
+    hooks.adopt = [this](std::function<void()> replaceStore) { m_pendingAdopt = std::move(replaceStore); };
+    m_cloud = std::make_unique<game::CloudSync>(*m_store, std::move(hooks));
+    m_cloudTicks = m_engine.EveryUpdate().Subscribe([this, &http](float) {
+        if (!m_cloudStarted && http.IsLoggedIn()) {
+            m_cloudStarted = true;
+            m_cloud->Start();
+        }
+        m_cloud->Tick();
+    });
+    m_cloudPauses = m_engine.PauseEvents().Subscribe([this](bool paused) {
+        if (paused) m_cloud->PushNow();
+    });
+}
+
+void DesktopGame::UploadAnalytics(sdk::HttpBackendClient& http, const std::filesystem::path& dataFolder) {
+    sdk::BackendAnalytics::Options options;
+    options.queueFile = dataFolder / "analytics-unsent.jsonl";
+    m_uploader = std::make_shared<sdk::BackendAnalytics>(
+        [&http](sdk::protocol::EventsRequest events, sdk::BackendAnalytics::OnSent onSent,
+                sdk::BackendClient::OnError onError) {
+            http.SendEvents(std::move(events), std::move(onSent), std::move(onError));
+        },
+        std::move(options));
+    sdk::Analytics::InstallShared(m_uploader);
+    m_uploaderTicks = m_engine.EveryUpdate().Subscribe([this](float) { m_uploader->Tick(); });
+    m_uploaderPauses = m_engine.PauseEvents().Subscribe([this](bool paused) {
+        if (paused) m_uploader->Flush();
+    });
+    m_uploaderQuits = m_engine.QuitEvents().Subscribe([this] { m_uploader->Flush(); });
+}
+
+void DesktopGame::FinishUpload() {
+    if (!m_uploader) return;
+    m_uploader->Flush();
+    m_cloud->PushNow();
+    // The last batch and save get a moment to arrive; events that do not are kept for the
+    // next run, and the save is pushed again after the next login.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while ((m_uploader->Sending() || m_cloud->Busy()) && std::chrono::steady_clock::now() < deadline) {
+        m_engine.Queue().Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 DesktopGame::~DesktopGame() {
     m_session.reset();
     m_engine.SetStore(nullptr);
     m_store->Flush();
+    m_cloudTicks = {};
+    m_cloudPauses = {};
+    m_cloud.reset();
+    m_uploaderTicks = {};
+    m_uploaderPauses = {};
+    m_uploaderQuits = {};
     sdk::Analytics::Install(nullptr);
+    m_uploader.reset(); // before the client it sends through
     m_ads.reset();
     m_backend.reset();
 }
 
 int DesktopGame::Run(const platform::SdlApp::FrameHook& onFrame) {
-    int status = m_app.Run(m_engine, onFrame);
+    int status = m_app.Run(m_engine, [this, &onFrame](int frame) {
+        if (m_pendingAdopt) {
+            const auto replaceStore = std::move(m_pendingAdopt);
+            m_pendingAdopt = nullptr;
+            m_session.reset(); // what it writes on the way out is replaced next
+            replaceStore();
+            StartSession();
+        }
+        if (onFrame) onFrame(frame);
+    });
+    FinishUpload();
     // The quit has tried to save; what is still unsaved is lost, and the exit says so.
     if (m_store->IsDirty() && !m_store->Flush()) {
         engine::Log::Error("The game quits without saving: progress cannot be saved: " + m_store->SaveError());

@@ -1,24 +1,29 @@
 // The desktop game's services around one game session: the preferences store, the
-// analytics file and the embedded backend in the user's data folder, and the house-ad
+// analytics file (or, against a server, the analytics uploader) and the embedded backend in the user's data folder, and the house-ad
 // network. main() runs it; the desktop tests run the very same wiring in-process.
 #pragma once
 
 #include "engine/loop/Engine.h"
+#include "engine/reactive/Subscription.h"
 #include "engine/store/PreferencesStore.h"
 #include "platform/sdl/SdlApp.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace CLI {
 class App;
 }
 namespace game {
+class CloudSync;
 class GameSession;
-}
+} // namespace game
 namespace sdk {
+class BackendAnalytics;
 class BackendClient;
 class HouseAdNetwork;
+class HttpBackendClient;
 } // namespace sdk
 
 namespace eggtower {
@@ -52,11 +57,26 @@ public:
     engine::PreferencesStore& Store() { return *m_store; }
 
 private:
+    // Analytics batched to the server, sent on the engine's frames, pauses and quit.
+    void UploadAnalytics(sdk::HttpBackendClient& http, const std::filesystem::path& dataFolder);
+    // The cloud save against the server, started once the login has succeeded.
+    void SyncSaves(sdk::HttpBackendClient& http);
+    void StartSession();
+    // At the end of a run: sends what is left and waits briefly for the answers.
+    void FinishUpload();
+
     platform::SdlApp& m_app;
     engine::Engine& m_engine;
     std::unique_ptr<engine::PreferencesStore> m_store;
     std::unique_ptr<sdk::BackendClient> m_backend;
     std::shared_ptr<sdk::HouseAdNetwork> m_ads;
+    std::shared_ptr<sdk::BackendAnalytics> m_uploader;
+    engine::Subscription m_uploaderTicks, m_uploaderPauses, m_uploaderQuits;
+    std::unique_ptr<game::CloudSync> m_cloud;
+    bool m_cloudStarted = false;
+    std::function<void()> m_pendingAdopt; // the cloud's progress replaces the game's next
+
+    engine::Subscription m_cloudTicks, m_cloudPauses;
     std::unique_ptr<game::GameSession> m_session;
 };
 

@@ -51,6 +51,7 @@
 #include "game/ui/IncomeView.h"
 #include "game/ui/LevelUpPopup.h"
 #include "game/ui/MoneyView.h"
+#include "game/ui/CloudSavePopup.h"
 #include "game/ui/OfflineIncomePopup.h"
 #include "game/ui/PlaySoundOnClick.h"
 #include "game/ui/RefusedTap.h"
@@ -600,6 +601,33 @@ GameSceneObjects BuildGameScene(Scene& s) {
     AddCloseButton(s, "Prestige", pf, prestige, {900, 1000});
     OpensPopup(*prestigeButton.button, prestige);
     out.prestigePopup = &prestige;
+
+    // The choice between this device's progress and a newer one from the cloud.
+    PopupFrame cf = MakePopupFrame(s, "CloudSavePopup", popupsT, "CLOUD SAVE", {900, 1000});
+    auto& cloud = cf.root->AddComponent<CloudSavePopup>();
+    UiText(s, "CloudSaveInfo", cf.body, {0.5f, 1}, {0, -210}, {800, 120},
+           "Another device saved newer progress. Which one do you keep?", 40, kInk);
+    for (const bool isCloud : {false, true}) {
+        const float x = isCloud ? 210.0f : -210.0f;
+        const std::string side = isCloud ? "Cloud" : "Local";
+        UiText(s, "CloudSave" + side + "Caption", cf.body, {0.5f, 0.5f}, {x, 170}, {400, 70},
+               isCloud ? "CLOUD" : "THIS DEVICE", 44, isCloud ? kPurple : kGreen);
+        auto& level = UiText(s, "CloudSave" + side + "Level", cf.body, {0.5f, 0.5f}, {x, 80}, {400, 70}, "", 44, kInk);
+        auto& balance =
+            UiText(s, "CloudSave" + side + "Balance", cf.body, {0.5f, 0.5f}, {x, 0}, {400, 70}, "", 44, kInk);
+        auto& floors =
+            UiText(s, "CloudSave" + side + "Floors", cf.body, {0.5f, 0.5f}, {x, -80}, {400, 70}, "", 44, kInk);
+        (isCloud ? cloud.CloudLevel : cloud.LocalLevel) = &level;
+        (isCloud ? cloud.CloudBalance : cloud.LocalBalance) = &balance;
+        (isCloud ? cloud.CloudFloors : cloud.LocalFloors) = &floors;
+    }
+    UiButton keepLocal =
+        MakeButton(s, "CloudKeepLocalButton", cf.body, {0.5f, 0}, {-210, 140}, {380, 170}, "KEEP THIS", kGreen, 48);
+    UiButton keepCloud =
+        MakeButton(s, "CloudKeepCloudButton", cf.body, {0.5f, 0}, {210, 140}, {380, 170}, "KEEP CLOUD", kPurple, 48);
+    cloud.KeepLocalButton = keepLocal.button;
+    cloud.KeepCloudButton = keepCloud.button;
+    out.cloudSavePopup = &cloud;
 
     // Floor upgrade popup.
     PopupFrame ff = MakePopupFrame(s, "UpgradeFloorPopup", popupsT, "", {900, 1000});

@@ -20,6 +20,7 @@ class Ad2XIncome;
 class LevelUpPopup;
 class OfflineIncomePopup;
 class SuperHoneyPopup;
+class CloudSavePopup;
 class UpgradeFloorPopup;
 class UpgradePipePopup;
 class SaveFailureBanner;
@@ -34,6 +35,7 @@ struct GameSceneObjects {
     engine::Ref<LevelUpPopup> levelUpPopup;
     engine::Ref<OfflineIncomePopup> offlineIncomePopup;
     engine::Ref<SuperHoneyPopup> prestigePopup;
+    engine::Ref<CloudSavePopup> cloudSavePopup;
     engine::Ref<UpgradeFloorPopup> floorPopup;
     engine::Ref<UpgradePipePopup> depotPopup;
     engine::Ref<engine::GameObject> camera;
