@@ -99,13 +99,15 @@ test('the popup closes with its X, and the depot popup opens from its button', a
   const { page, finger } = await game(t);
   const depot = await waitText(page, /^DEPOT$/);
   await finger.tap(depot.x, depot.y);
-  await waitText(page, /^Truck rate$/);
+  await waitText(page, /^Truck speed$/);
   const sound = await page.evaluate(() => ({
     state: EggTower.audio.context && EggTower.audio.context.state, clips: EggTower.audio.clips.length }));
-  assert.deepEqual(sound, { state: 'running', clips: 1 }, 'the tap started the sound and played the click');
+  assert.equal(sound.state, 'running', 'the tap started the sound');
+  // The click, and the music loop that starts with the sound.
+  assert.ok(sound.clips >= 1, `the tap played the click (${sound.clips} clips)`);
   const close = (await texts(page)).find((x) => x.text === 'X');
   await finger.tap(close.x, close.y);
-  await page.waitForFunction(() => !(EggTower.texts || []).some((x) => x.text === 'Truck rate'), null, { timeout: 5000 });
+  await page.waitForFunction(() => !(EggTower.texts || []).some((x) => x.text === 'Truck speed'), null, { timeout: 5000 });
 });
 
 test('the safe area keeps the top bar and the buttons clear of a notch and a home bar', async (t) => {
