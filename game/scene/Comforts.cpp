@@ -174,7 +174,8 @@ void BuildBoostBadge(Scene& s, Transform& safe, GameObject& managers) {
     Transform* button = safe.Find("BoostButton");
     Transform* balance = safe.Find("Balance");
     if (!button || !balance) return;
-    GameObject& badge = Ui(s, "BoostBadge", &safe, {0.5f, 1}, {-400, -90}, {130, 100});
+    // Beside the balance wherever the top bar's layout puts it.
+    GameObject& badge = Ui(s, "BoostBadge", balance, {0, 0.5f}, {-80, 0}, {130, 100});
     Panel(badge, kGold, 30).SetRaycastTarget(false);
     engine::Text& x2 = UiText(s, "BoostBadgeText", &badge.GetTransform(), {0.5f, 0.5f}, {0, 0}, {130, 100}, "×2",
                               56, Color::Hex(0x4e2600), HAlign::Center);
