@@ -315,10 +315,10 @@ void BuildPurchaseFeedback(Scene& s, GameSceneObjects& out, Transform& safe, Gam
         auto& confetti = Object(s, "Confetti", world, {}).AddComponent<engine::ParticleEmitter>();
         confetti.SetLook(&art::Confetti());
         confetti.SetStartLifetime(1.3f);
-        confetti.SetStartSpeed(8, 16);
+        confetti.SetStartSpeed(12, 22);
         confetti.SetDirection({0, 0, 1}, 180); // every way over the ground ...
         confetti.SetGravity({0, 0, -14});      // ... and falling down the screen
-        confetti.SetStartSize(0.9f);
+        confetti.SetStartSize(2.2f);
         confetti.SetCapacity(NewFloorCelebration::kConfetti);
         confetti.SetSortingOrder(11);
         managers.AddComponent<NewFloorCelebration>().Confetti = &confetti;

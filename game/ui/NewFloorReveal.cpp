@@ -3,6 +3,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
 
 #include <algorithm>
@@ -39,13 +40,18 @@ void NewFloorReveal::LateUpdate() {
     // Shown where it was not before: a slot moving down under a floor just bought lies
     // where the player's finger is, and the scroll would pull the new floor away from it.
     const bool appeared = m_seen && shown && !m_shown && z != m_slotZ;
+    // A floor just bought is shown whole, above the bottom row, as the slot would be.
+    const size_t count = floors->Floors.size();
+    Floor* bought = m_seen && count == m_floors + 1 ? floors->Floors.back().Get() : nullptr;
     m_seen = true;
     m_shown = shown;
+    m_floors = count;
     if (shown) m_slotZ = z;
 
     engine::Transform& t = controller->GetTransform();
     engine::Vec3 p = t.Position();
-    if (appeared) {
+    if (appeared || bought) {
+        const float z = appeared ? m_slotZ : bought->GetTransform().Position().z;
         // Scroll only as far as needed: the slot's bottom edge just above the bottom row.
         // Never past the camera's own bound at the stack's bottom, nor above its top.
         const float size = camera->OrthographicSize();

@@ -1,12 +1,14 @@
 // The new-floor slot is scrolled into view once when it first appears in a place (a
-// level reached unlocks it, or videos offer a floor). It is never left behind the
-// buttons along the bottom of the screen: the camera may scroll the stack's bottom clear
-// of them. A drag by the player ends the scroll at once.
+// level reached unlocks it, or videos offer a floor), and a floor just bought is shown
+// whole. Neither is left behind the buttons along the bottom of the screen: the camera
+// may scroll the stack's bottom clear of them. A drag by the player ends the scroll.
 #pragma once
 
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/CameraController.h"
+
+#include <cstddef>
 
 namespace game {
 
@@ -27,6 +29,7 @@ private:
     float BottomBarHeight() const;
 
     bool m_seen = false;
+    size_t m_floors = 0;
     bool m_shown = false; // the slot, as last seen
     float m_slotZ = 1e9f; // where it last showed
     float m_from = 0;
