@@ -91,9 +91,10 @@ void TextMesh::Draw(DrawContext& ctx) const {
     if (m_outline.a > 0) {
         const float o = m_characterSize * 0.06f;
         const Vec2 offsets[4] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}};
-        for (Vec2 d : offsets)
-            ctx.Text(m_text, at + d, m_characterSize, m_outline.WithAlpha(m_outline.a * m_color.a), m_align,
-                     VAlign::Middle, m_bold);
+        // The outline fades at half the pace of the text, so that light text fading out
+        // stays on a dark ring and readable on a light ground.
+        const Color ring = m_outline.WithAlpha(m_outline.a * std::min(1.0f, 2 * m_color.a));
+        for (Vec2 d : offsets) ctx.Text(m_text, at + d, m_characterSize, ring, m_align, VAlign::Middle, m_bold);
     }
     ctx.Text(m_text, at, m_characterSize, m_color, m_align, VAlign::Middle, m_bold);
 }

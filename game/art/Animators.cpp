@@ -3,6 +3,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/TextMesh.h"
 #include "game/art/Sprites.h"
 #include "game/selling/Depot.h"
 #include "game/selling/Truck.h"
@@ -27,6 +28,35 @@ void ChickenRenderer::Draw(engine::DrawContext& ctx) const {
     float phase = speed < 0.05f ? -1.0f
                                 : static_cast<float>(std::fmod(ctx.Time() * (6.0 + 3.0 * speed) + Slot() * 0.77, 6283.0));
     Chicken().draw(ctx, engine::Color::White(), phase);
+}
+
+engine::Vec2 LabelEgg::Place(const engine::TextMesh& label) {
+    // The width estimate of the labels' stacking: 0.6 of the size a character, centred.
+    const float size = label.CharacterSize();
+    const float halfWidth = size * 0.3f * static_cast<float>(label.Text().size());
+    return {-halfWidth - 0.45f * size, label.LiftWithHeight() * label.GetTransform().Position().y};
+}
+
+engine::Bounds LabelEgg::GetBounds() const {
+    const auto* label = GetComponent<engine::TextMesh>();
+    const engine::Vec3 p = GetTransform().Position();
+    if (!label) return {p, {}};
+    const engine::Vec2 at = Place(*label);
+    const float r = label->CharacterSize() * 0.5f;
+    return {GetTransform().TransformPoint({at.x, 0, at.y}), {r, 0.1f, r}};
+}
+
+void LabelEgg::Draw(engine::DrawContext& ctx) const {
+    const auto* label = GetComponent<engine::TextMesh>();
+    if (!label || label->Text().empty() || label->Alpha() <= 0) return;
+    const float a = label->Alpha();
+    const float s = label->CharacterSize();
+    const engine::Vec2 at = Place(*label);
+    // The label's own outline colour rings the egg, so both read alike on grass.
+    const engine::Color ring = label->OutlineColor();
+    ctx.Ellipse(at, {0.36f * s, 0.46f * s}, ring.WithAlpha(ring.a * std::min(1.0f, 2 * a)));
+    ctx.Ellipse(at, {0.3f * s, 0.4f * s}, engine::Color::Hex(0xfff3d6, a));
+    ctx.Ellipse(at + engine::Vec2{-0.1f * s, 0.12f * s}, {0.08f * s, 0.12f * s}, engine::Color(1, 1, 1, 0.8f * a));
 }
 
 void TruckLook::Awake() { m_sprite = GetComponent<engine::SpriteRenderer>(); }

@@ -1,5 +1,5 @@
 // Small components that feed a picture its animation input from the game state:
-// a a truck's load; and the chicken's own renderer.
+// a truck's load; the chicken's own renderer; the egg beside a floating trip figure.
 #pragma once
 
 #include "engine/render/Renderer.h"
@@ -7,7 +7,8 @@
 
 namespace engine {
 class NavAgent;
-}
+class TextMesh;
+} // namespace engine
 
 namespace game::art {
 
@@ -21,6 +22,16 @@ public:
 
 private:
     engine::NavAgent* m_agent = nullptr; // on the same object: lives as long as this
+};
+
+// Draws an egg just left of the centred label on its object, faded and lifted with it,
+// so that the figure of a trip reads as what the eggs fetch rather than as a sale.
+class LabelEgg : public engine::Behaviour<LabelEgg, engine::Renderer> {
+public:
+    engine::Bounds GetBounds() const override;
+    void Draw(engine::DrawContext& ctx) const override;
+    // Where the egg's middle sits in the label's plane, from its text.
+    static engine::Vec2 Place(const engine::TextMesh& label);
 };
 
 class TruckLook : public engine::Behaviour<TruckLook> {

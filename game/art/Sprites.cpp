@@ -197,6 +197,13 @@ void DrawTapBurst(DrawContext& ctx, Color tint, float phase) {
     }
 }
 
+void DrawConfetti(DrawContext& ctx, Color tint, float) {
+    // Four bits per particle, each its own colour: one emitter throws a many-coloured burst.
+    static constexpr unsigned kColours[4] = {0xe53935, 0xffc107, 0x1e88e5, 0x43a047};
+    static constexpr Vec2 kAt[4] = {{-0.5f, 0.3f}, {0.4f, 0.5f}, {0.3f, -0.45f}, {-0.35f, -0.4f}};
+    for (int i = 0; i < 4; ++i) ctx.Rect(kAt[i], {0.42f, 0.22f}, Mul(Color::Hex(kColours[i]), tint));
+}
+
 void DrawTruck(DrawContext& ctx, Color tint, float load) {
     // Drives towards +x.
     ctx.Ellipse({0.2f, -0.15f}, {2.5f, 1.3f}, Color(0, 0, 0, 0.2f));
@@ -341,6 +348,10 @@ const engine::VectorSprite& Egg() {
 }
 const engine::VectorSprite& TapBurst() {
     static const engine::VectorSprite s{{-1.6f, -1.6f, 3.2f, 3.2f}, DrawTapBurst};
+    return s;
+}
+const engine::VectorSprite& Confetti() {
+    static const engine::VectorSprite s{{-0.8f, -0.8f, 1.6f, 1.6f}, DrawConfetti};
     return s;
 }
 const engine::VectorSprite& Truck() {

@@ -27,6 +27,7 @@ const engine::VectorSprite& Chicken(); // phase: walk cycle (radians); negative 
 const engine::VectorSprite& SpeedupEffect();
 const engine::VectorSprite& Egg();
 const engine::VectorSprite& TapBurst();
+const engine::VectorSprite& Confetti(); // a few paper bits of the party colours
 const engine::VectorSprite& Truck(); // phase: load 0..1
 const engine::VectorSprite& Depot(); // with its pipe down to the floors
 const engine::VectorSprite& Road();

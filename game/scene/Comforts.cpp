@@ -12,8 +12,11 @@
 #include "game/production/FloorManager.h"
 #include "game/scene/SceneKit.h"
 #include "game/selling/Depot.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/ui/AwayTimeText.h"
+#include "game/ui/BalanceCountUp.h"
 #include "game/ui/BoostBadge.h"
+#include "game/ui/CameraController.h"
 #include "game/ui/CoinFlight.h"
 #include "game/ui/CrateFill.h"
 #include "game/ui/DepotBottleneck.h"
@@ -22,12 +25,16 @@
 #include "game/ui/FloorRateHint.h"
 #include "game/ui/LabelStacker.h"
 #include "game/ui/LevelProgressText.h"
+#include "game/ui/MoneyView.h"
 #include "game/ui/MusicPlayer.h"
+#include "game/ui/NewFloorCelebration.h"
 #include "game/ui/NewFloorLock.h"
+#include "game/ui/NewFloorReveal.h"
 #include "game/ui/PlayStatistics.h"
 #include "game/ui/PopupDismiss.h"
 #include "game/ui/PrestigeProgress.h"
 #include "game/ui/PulseOnClick.h"
+#include "game/ui/PurchasePulse.h"
 #include "game/ui/SettingsPopup.h"
 #include "game/ui/UIPopup.h"
 
@@ -167,7 +174,8 @@ void BuildBoostBadge(Scene& s, Transform& safe, GameObject& managers) {
     Transform* button = safe.Find("BoostButton");
     Transform* balance = safe.Find("Balance");
     if (!button || !balance) return;
-    GameObject& badge = Ui(s, "BoostBadge", &safe, {0.5f, 1}, {-400, -90}, {130, 100});
+    // Beside the balance wherever the top bar's layout puts it.
+    GameObject& badge = Ui(s, "BoostBadge", balance, {0, 0.5f}, {-80, 0}, {130, 100});
     Panel(badge, kGold, 30).SetRaycastTarget(false);
     engine::Text& x2 = UiText(s, "BoostBadgeText", &badge.GetTransform(), {0.5f, 0.5f}, {0, 0}, {130, 100}, "×2",
                               56, Color::Hex(0x4e2600), HAlign::Center);
@@ -289,6 +297,39 @@ void BuildNewFloorLock(Scene& s, FloorManager& floors) {
     lock.Price = &Label(Object(s, "NewFloorLockedPrice", slot, {6, 0.5f, -0.4f}), 1.3f, ink, Color(0, 0, 0, 0));
 }
 
+// What was bought answers: the floor or the depot pulses, a new floor gets confetti and
+// is scrolled into view with the slot below it, and the balance counts up to a new sum.
+void BuildPurchaseFeedback(Scene& s, GameSceneObjects& out, Transform& safe, GameObject& managers) {
+    FloorManager* floors = out.floorManager.Get();
+    if (Floor* floor = floors ? floors->FloorTemplate.Get() : nullptr) {
+        auto& pulse = floor->GetGameObject().AddComponent<PurchasePulse>();
+        pulse.Area = art::FloorGround().bounds;
+        pulse.SetSortingOrder(9);
+    }
+    if (Depot* depot = out.depot.Get()) {
+        auto& pulse = depot->GetGameObject().AddComponent<PurchasePulse>();
+        pulse.Area = {-4.8f, -3.3f, 9.6f, 6.6f};
+        pulse.SetSortingOrder(9);
+    }
+    if (Transform* world = out.ground ? out.ground->GetTransform().Parent() : nullptr) {
+        auto& confetti = Object(s, "Confetti", world, {}).AddComponent<engine::ParticleEmitter>();
+        confetti.SetLook(&art::Confetti());
+        confetti.SetStartLifetime(1.3f);
+        confetti.SetStartSpeed(12, 22);
+        confetti.SetDirection({0, 0, 1}, 180); // every way over the ground ...
+        confetti.SetGravity({0, 0, -14});      // ... and falling down the screen
+        confetti.SetStartSize(2.2f);
+        confetti.SetCapacity(NewFloorCelebration::kConfetti);
+        confetti.SetSortingOrder(11);
+        managers.AddComponent<NewFloorCelebration>().Confetti = &confetti;
+    }
+    auto& reveal = managers.AddComponent<NewFloorReveal>();
+    if (GameObject* camera = out.camera.Get()) reveal.Camera = camera->GetComponent<CameraController>();
+    if (Transform* bar = safe.Find("DepotButton")) reveal.BottomBar = bar->GetGameObject().GetComponent<engine::RectTransform>();
+    if (Transform* money = safe.Find("MoneyText"))
+        if (money->GetGameObject().GetComponent<MoneyView>()) money->GetGameObject().AddComponent<BalanceCountUp>();
+}
+
 } // namespace
 
 void BuildComforts(Scene& s, GameSceneObjects& out) {
@@ -314,6 +355,7 @@ void BuildComforts(Scene& s, GameSceneObjects& out) {
     BuildAwayAndPrestige(s, *safe, *popups, *managers);
     BuildRewardFeedback(s, out.canvas->GetTransform(), *safe, *popups, *managers);
     BuildFirstTimeHint(s, out.canvas->GetTransform(), *managers, out.ground.Get());
+    BuildPurchaseFeedback(s, out, *safe, *managers);
     if (Depot* depot = out.depot.Get()) BuildDepotClarity(s, *depot, *popups);
     if (FloorManager* fm = out.floorManager.Get()) {
         BuildNewFloorLock(s, *fm);

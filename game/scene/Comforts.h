@@ -1,7 +1,8 @@
 // The parts of the scene that make the game pleasant to play, built after the rest:
 // the player's options and statistics, the settings popup behind a gear, feedback
 // sounds and music, closing popups with Escape/back and a tap beside them, the level
-// bar's numbers, the boost's explanation and badge, and the small income of slow floors.
+// bar's numbers, the boost's explanation and badge, the small income of slow floors, and
+// purchases answered by the thing bought (pulses, confetti, the balance counting up).
 #pragma once
 
 #include "engine/scene/Scene.h"

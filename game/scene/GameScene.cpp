@@ -284,11 +284,14 @@ GameSceneObjects BuildGameScene(Scene& s) {
     GameObject& hiveText = Template(s, "HiveIncomeText");
     auto& hiveLabel = Label(hiveText, 1.3f, kGold, Color::Hex(0x5d4037));
     hiveLabel.SetLiftWithHeight(0.6f); // its rise (in height) shows as a rise up the screen
+    hiveText.AddComponent<art::LabelEgg>().SetSortingOrder(10);
     hiveText.AddComponent<IncomeTextAnimation>();
 
     // Chicken.
     GameObject& chicken = Template(s, "Chicken");
     chicken.SetTag("Chicken");
+    // A new chicken waits at the floor's exit facing the hatchery, the way it will walk.
+    chicken.GetTransform().SetLocalRotation(engine::Quaternion::Euler(0, -90, 0));
     auto& agent = chicken.AddComponent<engine::NavAgent>();
     agent.SetAngularSpeed(540);
     chicken.AddComponent<art::ChickenRenderer>().SetSortingOrder(4);

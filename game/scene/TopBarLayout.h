@@ -14,8 +14,9 @@ public:
     engine::Ref<engine::RectTransform> Backing;
     engine::Ref<engine::RectTransform> Balance;
     engine::Ref<engine::RectTransform> Level;
-    // From this width of the interface (canvas units) on, the two share one row.
-    float wideFrom = 1600;
+    // From this width of the interface (canvas units) on, the two share one row (with the
+    // settings gear at its right end).
+    float wideFrom = 1800;
     // How far the backing reaches above the safe area's top.
     static constexpr float kAboveSafeArea = 400;
 

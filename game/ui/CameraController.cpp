@@ -86,8 +86,8 @@ void CameraController::LateUpdate() {
             t.SetPosition(w);
             return;
         }
-        if (w.z < size - height) {
-            w.z = size - height;
+        if (w.z < size - height - BottomMargin) {
+            w.z = size - height - BottomMargin;
             t.SetPosition(w);
         } else if (w.z > kTopBound) {
             w.z = kTopBound;

@@ -15,6 +15,9 @@ class CameraController : public engine::Behaviour<CameraController> {
 public:
     // The surface that receives the drag gestures.
     engine::Ref<engine::Collider> Collider;
+    // How far (world units) the stack's bottom may rise above the screen's bottom, so
+    // that what lies there clears the buttons along the bottom of the screen.
+    float BottomMargin = 0;
 
     void OnBeginDrag(const engine::PointerEventData& data) override;
     void OnDrag(const engine::PointerEventData& data) override;

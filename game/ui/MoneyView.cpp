@@ -18,11 +18,15 @@ void MoneyView::MoneyAmountChanged(double) {
     UpdateText();
 }
 
+std::string MoneyView::BalanceText(double balance) {
+    return engine::Format("${0}", BigNumbers::Get(balance, 1000000));
+}
+
 void MoneyView::UpdateText() {
     GameController* gc = m_gameController.Get();
     engine::Text* text = m_text.Get();
     if (!gc || !text) return;
-    const std::string s = engine::Format("${0}", BigNumbers::Get(gc->MoneyAmount(), 1000000));
+    const std::string s = BalanceText(gc->MoneyAmount());
     // Unchanged text causes no re-layout.
     if (s != text->GetText()) text->SetText(s);
 }

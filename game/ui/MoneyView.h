@@ -15,6 +15,8 @@ class MoneyView : public engine::Behaviour<MoneyView> {
 public:
     void UpdateText();
     void MoneyAmountChanged(double);
+    // The label's text for a balance.
+    static std::string BalanceText(double balance);
 
     void Start() override;
 

@@ -1,9 +1,11 @@
 // What makes the game pleasant to play, in the real scene with taps as a player gives
 // them: the settings popup and its stored options, closing popups with Escape and a tap
 // beside them, the sounds that answer a purchase, a refused tap, a sale and the music,
-// the statistics across a restart, and the texts of the level bar, slow floors and the
-// scientific notation.
+// the statistics across a restart, the texts of the level bar, slow floors and the
+// scientific notation, what answers a purchase (pulses, confetti, the balance counting
+// up, the new-floor slot scrolled into view) and the way waiting chickens face.
 #include "engine/audio/Audio.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
@@ -15,8 +17,10 @@
 #include "game/core/GameController.h"
 #include "game/core/OptionKeys.h"
 #include "game/core/SaveKeys.h"
+#include "game/production/Chicken.h"
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
+#include "game/selling/Depot.h"
 #include "game/selling/PlayerLevel.h"
 #include "game/scene/GameSession.h"
 #include "game/ui/AwayTimeText.h"
@@ -30,6 +34,7 @@
 #include "game/ui/LevelProgressText.h"
 #include "game/ui/NewFloorLock.h"
 #include "game/ui/PlayStatistics.h"
+#include "game/ui/PurchasePulse.h"
 #include "game/ui/SpriteButton.h"
 #include "game/ui/UIPopup.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -398,6 +403,132 @@ TEST(Texts, ASlowFloorShowsItsIncomeBesideTheEmptyLabel) {
     EXPECT_EQ(floor.ProductivityText->Text(), "");
     auto* hint = floor.GetTransform().Find("RateHint")->GetGameObject().GetComponent<engine::TextMesh>();
     EXPECT_EQ(hint->Text(), "$0.04 / s");
+}
+
+TEST(PurchaseFeedback, TheBalanceCountsUpToARaiseAndShowsALowerBalanceAtOnce) {
+    Game g;
+    g.Start();
+    game::GameController& gc = *g.session->Objects().gameController;
+    ASSERT_EQ(g.TextOf("MoneyText"), "$0");
+    gc.SetMoneyAmount(5000);
+    EXPECT_EQ(g.TextOf("MoneyText"), "$0") << "the count starts from what was shown";
+    g.Advance(0.1f);
+    const std::string midway = g.TextOf("MoneyText");
+    EXPECT_NE(midway, "$0");
+    EXPECT_NE(midway, "$5,000");
+    g.Advance(0.25f);
+    EXPECT_EQ(g.TextOf("MoneyText"), "$5,000") << "settled on the balance's own text";
+    EXPECT_EQ(gc.MoneyAmount(), 5000);
+    gc.SetMoneyAmount(1200);
+    EXPECT_EQ(g.TextOf("MoneyText"), "$1,200") << "a purchase shows at once";
+    // A raise during a count goes on from the figure shown, and still ends exactly.
+    gc.SetMoneyAmount(3000);
+    g.Advance(0.1f);
+    gc.SetMoneyAmount(3.5e9);
+    g.Advance(0.35f);
+    EXPECT_EQ(g.TextOf("MoneyText"), "$3.5B");
+}
+
+TEST(PurchaseFeedback, TheFloorOrDepotBoughtPulsesAndANewFloorGetsConfetti) {
+    Game g;
+    g.Store().SetDouble(game::keys::Money, 1000);
+    g.Store().SetInt(game::keys::PlayerLevel, 12); // the second floor is for sale
+    g.Store().SetDouble(game::keys::DepotAmount, 250);
+    g.Start();
+    game::FloorManager& floors = *g.session->Objects().floorManager;
+    auto pulse = [](auto& c) { return c.template GetComponent<game::PurchasePulse>(); };
+    auto* confetti = g.session->GetScene().Find("Confetti")->GetComponent<engine::ParticleEmitter>();
+    game::Depot& depot = *g.session->Objects().depot;
+    ASSERT_TRUE(pulse(*floors.Floors[0]) && pulse(depot) && confetti);
+    EXPECT_FALSE(pulse(*floors.Floors[0])->Pulsing()) << "a loaded game is not a purchase";
+
+    engine::Camera* camera = engine::Camera::Main();
+    g.TapAt(camera->WorldToScreenPoint(floors.Floors[0]->UpgradeButton->GetTransform().Position()));
+    g.Advance(0.5f);
+    g.Tap("FloorUpgradeButton");
+    EXPECT_TRUE(pulse(*floors.Floors[0])->Pulsing());
+    EXPECT_FALSE(pulse(depot)->Pulsing());
+    g.Tap("FloorClose");
+    g.Advance(1);
+    EXPECT_FALSE(pulse(*floors.Floors[0])->Pulsing());
+
+    g.Open("DepotButton");
+    g.Tap("DepotUpgradeButton");
+    EXPECT_TRUE(pulse(depot)->Pulsing());
+    g.Tap("DepotClose");
+    g.Advance(1);
+
+    EXPECT_EQ(confetti->AliveCount(), 0);
+    g.TapAt(camera->WorldToScreenPoint(floors.BuyNewFloorButton->GetTransform().Position()));
+    ASSERT_EQ(floors.Floors.size(), 2u);
+    EXPECT_TRUE(pulse(*floors.Floors[1])->Pulsing());
+    EXPECT_GT(confetti->AliveCount(), 0);
+    g.Advance(2);
+    EXPECT_EQ(confetti->AliveCount(), 0) << "a short burst";
+
+    g.Advance(game::PlayStatistics::kSaveSeconds);
+    g.Restart();
+    ASSERT_EQ(g.session->Objects().floorManager->Floors.size(), 2u);
+    EXPECT_EQ(g.session->GetScene().Find("Confetti")->GetComponent<engine::ParticleEmitter>()->AliveCount(), 0)
+        << "floors loaded are not celebrated";
+}
+
+TEST(PurchaseFeedback, TheNewFloorSlotScrollsIntoViewOnceAboveTheBottomButtons) {
+    Game g;
+    g.Store().SetInt(game::keys::FloorsAmount, 2);
+    g.Store().SetInt(game::keys::PlayerLevel, 8); // the third floor needs level 10
+    g.Start();
+    game::FloorManager& floors = *g.session->Objects().floorManager;
+    engine::Transform& camera = engine::Camera::Main()->GetTransform();
+    ASSERT_FALSE(floors.EmptyFloor->GetGameObject().ActiveSelf());
+    const float top = camera.Position().z;
+
+    g.ads->Rewarded().FinishLoad(); // the free-floor offer shows the slot
+    g.Advance(1);
+    ASSERT_TRUE(floors.EmptyFloor->GetGameObject().ActiveSelf());
+    EXPECT_LT(camera.Position().z, top - 5) << "scrolled down to the slot";
+    auto* bar = g.Find("DepotButton").GetComponent<engine::RectTransform>();
+    const float barTop = bar->CanvasRect().YMax() * bar->CanvasScale();
+    const engine::Vec3 slot = floors.EmptyFloor->Position();
+    const float slotBottom =
+        engine::Camera::Main()->WorldToScreenPoint({slot.x, 0, slot.z - floors.FloorDepth() / 2}).y;
+    EXPECT_GE(slotBottom, barTop) << "its whole depth above the bottom buttons";
+
+    // A drag back up the column is the player's choice: the slot does not pull the camera back.
+    const engine::Vec2 from{540, 1500}; // screen y counts up: the finger moves down the screen
+    g.Engine().GetInput().PointerDown(0, from);
+    for (int i = 1; i <= 30; ++i) {
+        g.Engine().GetInput().PointerMove(0, {from.x, from.y - 40.0f * static_cast<float>(i)});
+        g.Advance(kFrame);
+    }
+    g.Engine().GetInput().PointerUp(0, {from.x, from.y - 1200});
+    g.Advance(3);
+    EXPECT_GT(camera.Position().z, top - 5);
+}
+
+TEST(Chickens, WaitAtTheExitFacingTheHatcheryAndWalkFacingTheirWay) {
+    Game g;
+    g.Store().SetInt(game::keys::PlayerLevel, 12);
+    g.Store().SetInt(game::keys::FloorsAmount, 3);
+    g.Start();
+    int waiting = 0, walking = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (auto& floor : g.session->Objects().floorManager->Floors)
+            for (auto& chicken : floor->Chickens) {
+                const engine::Vec3 v = chicken->Agent().Velocity();
+                const engine::Vec3 facing = chicken->GetTransform().Forward();
+                if (v.Magnitude() > 0.1f) {
+                    ++walking;
+                    EXPECT_GT(engine::Vec3::Dot(facing, v / v.Magnitude()), 0.9f) << "faces its heading";
+                } else if (chicken->CurrentState == game::Chicken::State::Forward) {
+                    ++waiting;
+                    EXPECT_LT(facing.x, -0.99f) << "faces the hatchery on the floor's left";
+                }
+            }
+        g.Advance(4);
+    }
+    EXPECT_GT(waiting, 0);
+    EXPECT_GT(walking, 0);
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+// The thing bought answers the purchase: when the level of the floor or the depot on
+// this object rises (or Pulse() is called), a gold ring swells out of its outline and
+// fades within kSeconds.
+#pragma once
+
+#include "engine/math/Vector.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Component.h"
+
+#include <cstdint>
+
+namespace game {
+
+class PurchasePulse : public engine::Behaviour<PurchasePulse, engine::Renderer> {
+public:
+    static constexpr float kSeconds = 0.45f;
+
+    engine::Rect Area; // the outline, in the object's local x/z units
+
+    void Pulse() { m_time = 0; }
+    bool Pulsing() const { return m_time < kSeconds; }
+
+    void Update() override;
+    engine::Bounds GetBounds() const override;
+    void Draw(engine::DrawContext& ctx) const override;
+
+private:
+    int32_t LevelNow() const;
+
+    int32_t m_level = -1; // not read yet
+    float m_time = kSeconds; // at rest
+};
+
+} // namespace game
