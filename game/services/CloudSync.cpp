@@ -97,7 +97,9 @@ void CloudSync::OnChosen(bool keepCloud) {
         m_state = State::Synced;
         m_hooks.adopt([this, cloud] {
             m_store.Clear();
-            for (const auto& [key, value] : cloud.data)
+            for (const auto& entry : cloud.data) {
+                // Named apart: the browser's compiler cannot capture a structured binding.
+                const auto& key = entry.first;
                 std::visit(
                     [&](auto v) {
                         using T = decltype(v);
@@ -105,7 +107,8 @@ void CloudSync::OnChosen(bool keepCloud) {
                         else if constexpr (std::is_same_v<T, double>) m_store.SetDouble(key, v);
                         else m_store.SetInt(key, v);
                     },
-                    value);
+                    entry.second);
+            }
             SetRevision(cloud.revision);
             m_store.Flush();
         });

@@ -23,7 +23,8 @@ bool KeyboardControls::Pressed(engine::Key key) {
 void KeyboardControls::Update() {
     using engine::Key;
     // Every key's state is read each frame, so a press during the ad does not act after it.
-    const bool main = Pressed(Key::Space) | Pressed(Key::Enter);
+    const bool space = Pressed(Key::Space), enter = Pressed(Key::Enter);
+    const bool main = space || enter;
     const bool pageUp = Pressed(Key::PageUp), pageDown = Pressed(Key::PageDown), settings = Pressed(Key::S);
     const engine::GameObject* overlay = AdOverlay.Get();
     if (overlay && overlay->ActiveSelf()) return;
