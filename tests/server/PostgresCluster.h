@@ -77,4 +77,22 @@ private:
     bool m_started = false;
 };
 
+// The two storages every storage-level suite runs on.
+enum class Backend { Sqlite, Postgres };
+
+// The database argument for `backend`: a fresh database of the shared cluster (its name
+// made of `prefix`, the process and a count), or a SQLite file in `folder`. Empty when
+// the cluster is unavailable; `problem` then says why.
+inline std::string DatabaseFor(Backend backend, const std::filesystem::path& folder, const std::string& prefix,
+                               std::string& problem) {
+    if (backend == Backend::Sqlite) return (folder / "eggtower.sqlite").string();
+    auto& cluster = PostgresCluster::Shared();
+    if (!cluster.Available()) {
+        problem = cluster.Problem();
+        return {};
+    }
+    static int databases = 0;
+    return cluster.NewDatabase(prefix + std::to_string(getpid()) + "_" + std::to_string(databases++));
+}
+
 } // namespace server_tests

@@ -13,22 +13,16 @@ namespace {
 
 using server_tests::Bearer;
 using server_tests::LoginToken;
-using server_tests::PostgresCluster;
 using server_tests::ServerProcess;
 
-enum class Backend { Sqlite, Postgres };
+using server_tests::Backend;
 
 class ServerProcessTest : public testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        if (GetParam() == Backend::Postgres) {
-            auto& cluster = PostgresCluster::Shared();
-            if (!cluster.Available()) GTEST_SKIP() << "PostgreSQL half skipped: " << cluster.Problem();
-            static int databases = 0;
-            m_database = cluster.NewDatabase("proc" + std::to_string(getpid()) + "_" + std::to_string(databases++));
-        } else {
-            m_database = (m_folder / "eggtower.sqlite").string();
-        }
+        std::string problem;
+        m_database = server_tests::DatabaseFor(GetParam(), m_folder.Path(), "proc", problem);
+        if (m_database.empty()) GTEST_SKIP() << "PostgreSQL half skipped: " << problem;
     }
     std::unique_ptr<ServerProcess> Start() {
         auto process = std::make_unique<ServerProcess>(

@@ -15,21 +15,15 @@
 
 namespace {
 
-using server_tests::PostgresCluster;
 
-enum class Backend { Sqlite, Postgres };
+using server_tests::Backend;
 
 class StorageTest : public testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        if (GetParam() == Backend::Postgres) {
-            auto& cluster = PostgresCluster::Shared();
-            if (!cluster.Available()) GTEST_SKIP() << "PostgreSQL half skipped: " << cluster.Problem();
-            static int databases = 0;
-            m_database = cluster.NewDatabase("egg" + std::to_string(getpid()) + "_" + std::to_string(databases++));
-        } else {
-            m_database = (m_folder / "eggtower.sqlite").string();
-        }
+        std::string problem;
+        m_database = server_tests::DatabaseFor(GetParam(), m_folder.Path(), "egg", problem);
+        if (m_database.empty()) GTEST_SKIP() << "PostgreSQL half skipped: " << problem;
         m_storage = Open();
     }
     std::unique_ptr<server::Storage> Open() { return server::OpenStorage(m_database, m_folder.Path()); }
