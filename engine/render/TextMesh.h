@@ -13,17 +13,34 @@ class TextMesh : public Behaviour<TextMesh, Renderer> {
 public:
     const std::string& Text() const { return m_text; }
     void SetText(std::string_view text) {
-        if (text != m_text) m_text.assign(text);
+        if (text == m_text) return;
+        m_text.assign(text);
+        m_fitScale = 0;
     }
-    // Height of a line in world units.
+    // Height of a line in world units, before the app's text scale.
     float CharacterSize() const { return m_characterSize; }
-    void SetCharacterSize(float s) { m_characterSize = s; }
+    void SetCharacterSize(float s) {
+        m_characterSize = s;
+        m_fitScale = 0;
+    }
+    // The widest the label may be (world units, 0: no limit): a longer text is drawn
+    // smaller rather than past it.
+    float MaxWidth() const { return m_maxWidth; }
+    void SetMaxWidth(float w) {
+        m_maxWidth = w;
+        m_fitScale = 0;
+    }
+    // The height it is drawn at: its size times the app's text scale, within MaxWidth.
+    float DisplayedSize() const;
     Color GetColor() const { return m_color; }
     void SetColor(Color c) { m_color = c; }
     float Alpha() const { return m_color.a; }
     void SetAlpha(float a) { m_color.a = a; }
     bool Bold() const { return m_bold; }
-    void SetBold(bool b) { m_bold = b; }
+    void SetBold(bool b) {
+        m_bold = b;
+        m_fitScale = 0;
+    }
     HAlign Alignment() const { return m_align; }
     void SetAlignment(HAlign a) { m_align = a; }
     Color OutlineColor() const { return m_outline; }
@@ -44,6 +61,9 @@ private:
     bool m_bold = true;
     HAlign m_align = HAlign::Center;
     float m_liftWithHeight = 0;
+    float m_maxWidth = 0;
+    mutable float m_fitScale = 0; // 0: work the size out again
+    mutable float m_fitted = 0;
 };
 
 } // namespace engine

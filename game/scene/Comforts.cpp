@@ -88,11 +88,13 @@ void BuildSettings(Scene& s, Transform* safe, Transform* popups) {
 
     GameObject& options = Page(s, "OptionsPage", frame.body);
     Transform* o = &options.GetTransform();
-    UiButton sound = OptionRow(s, o, "Sound", -350, "Sound");
-    UiButton music = OptionRow(s, o, "Music", -490, "Music");
-    UiButton battery = OptionRow(s, o, "BatterySaver", -630, "Battery saver");
-    UiButton notation = OptionRow(s, o, "Notation", -770, "Numbers");
-    UiText(s, "BatterySaverInfo", o, {0.5f, 1}, {0, -880}, {760, 70}, "Battery saver: a lower frame rate.", 34,
+    UiButton sound = OptionRow(s, o, "Sound", -330, "Sound");
+    UiButton music = OptionRow(s, o, "Music", -455, "Music");
+    UiButton battery = OptionRow(s, o, "BatterySaver", -580, "Battery saver");
+    UiButton notation = OptionRow(s, o, "Notation", -705, "Numbers");
+    UiButton textSize = OptionRow(s, o, "TextSize", -830, "Text size");
+    UiButton motion = OptionRow(s, o, "ReduceMotion", -955, "Reduce motion");
+    UiText(s, "BatterySaverInfo", o, {0.5f, 1}, {0, -1060}, {760, 70}, "Battery saver: a lower frame rate.", 34,
            kInk, HAlign::Center);
     popup.SoundButton = sound.button;
     popup.SoundText = sound.label;
@@ -102,6 +104,10 @@ void BuildSettings(Scene& s, Transform* safe, Transform* popups) {
     popup.BatteryText = battery.label;
     popup.NotationButton = notation.button;
     popup.NotationText = notation.label;
+    popup.TextSizeButton = textSize.button;
+    popup.TextSizeText = textSize.label;
+    popup.MotionButton = motion.button;
+    popup.MotionText = motion.label;
     popup.OptionsPage = &options;
 
     GameObject& stats = Page(s, "StatsPage", frame.body);

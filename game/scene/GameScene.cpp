@@ -26,6 +26,7 @@
 #include "game/production/TouchSpeedup.h"
 #include "game/scene/AchievementToast.h"
 #include "game/scene/KeyboardWiring.h"
+#include "game/scene/LockMarks.h"
 #include "game/ui/AchievementTracker.h"
 #include "game/scene/AdOverlay.h"
 #include "game/scene/Comforts.h"
@@ -685,6 +686,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     out.achievements = &achievements;
     BuildComforts(s, out);
     BuildKeyboardControls(s, out);
+    BuildLockMarks(s, out);
     return out;
 }
 
