@@ -83,17 +83,24 @@ float TextMesh::DisplayedSize() const {
     const float scale = std::clamp(GetEngine().App().textScale, 0.5f, 3.0f);
     if (scale != m_fitScale) {
         m_fitScale = scale;
-        m_fitted = FitFontSize(m_text, m_characterSize * scale, m_bold, {m_maxWidth, 0}, m_characterSize * 0.5f);
+        m_fitted = FitFontSize(m_text, m_characterSize * scale, m_bold, m_box, m_characterSize * 0.5f);
     }
     return m_fitted;
 }
 
+float TextMesh::DisplayedHeight() const {
+    const float size = DisplayedSize();
+    return LayoutText(m_text, size, m_bold, m_box.x).height;
+}
+
 Bounds TextMesh::GetBounds() const {
     const float size = DisplayedSize();
-    float w = TextWidth(m_text, size, m_bold);
+    const TextBlock block = LayoutText(m_text, size, m_bold, m_box.x);
+    const float w = block.width, h = std::max(block.height, size);
     float x0 = m_align == HAlign::Left ? 0 : (m_align == HAlign::Right ? -w : -w / 2);
     const float lift = m_liftWithHeight * GetTransform().Position().y;
-    return LocalRectBounds(GetTransform(), {x0, lift - size / 2, w, size});
+    const float y0 = m_vAlign == VAlign::Top ? -h : (m_vAlign == VAlign::Bottom ? 0 : -h / 2);
+    return LocalRectBounds(GetTransform(), {x0, lift + y0, w, h});
 }
 
 void TextMesh::Draw(DrawContext& ctx) const {
@@ -106,9 +113,9 @@ void TextMesh::Draw(DrawContext& ctx) const {
         // The outline fades at half the pace of the text, so that light text fading out
         // stays on a dark ring and readable on a light ground.
         const Color ring = m_outline.WithAlpha(m_outline.a * std::min(1.0f, 2 * m_color.a));
-        for (Vec2 d : offsets) ctx.Text(m_text, at + d, size, ring, m_align, VAlign::Middle, m_bold);
+        for (Vec2 d : offsets) ctx.Text(m_text, at + d, size, ring, m_align, m_vAlign, m_bold, m_box);
     }
-    ctx.Text(m_text, at, size, m_color, m_align, VAlign::Middle, m_bold);
+    ctx.Text(m_text, at, size, m_color, m_align, m_vAlign, m_bold, m_box);
 }
 
 // --- ParticleEmitter ----------------------------------------------------------

@@ -23,15 +23,21 @@ public:
         m_characterSize = s;
         m_fitScale = 0;
     }
-    // The widest the label may be (world units, 0: no limit): a longer text is drawn
-    // smaller rather than past it.
-    float MaxWidth() const { return m_maxWidth; }
-    void SetMaxWidth(float w) {
-        m_maxWidth = w;
+    // The room the label has (world units; a side of 0 does not limit): a longer text
+    // breaks into lines at its width, and is drawn smaller rather than past it.
+    Vec2 Box() const { return m_box; }
+    void SetBox(Vec2 box) {
+        m_box = box;
         m_fitScale = 0;
     }
-    // The height it is drawn at: its size times the app's text scale, within MaxWidth.
+    // Which edge of the text lies on the object's place: the middle, or the top (the text
+    // grows downwards) or the bottom.
+    VAlign VerticalAlignment() const { return m_vAlign; }
+    void SetVerticalAlignment(VAlign v) { m_vAlign = v; }
+    // The height of a line it is drawn at: its size times the app's text scale, within Box.
     float DisplayedSize() const;
+    // The height of all its lines as drawn (world units).
+    float DisplayedHeight() const;
     Color GetColor() const { return m_color; }
     void SetColor(Color c) { m_color = c; }
     float Alpha() const { return m_color.a; }
@@ -61,7 +67,8 @@ private:
     bool m_bold = true;
     HAlign m_align = HAlign::Center;
     float m_liftWithHeight = 0;
-    float m_maxWidth = 0;
+    Vec2 m_box{0, 0};
+    VAlign m_vAlign = VAlign::Middle;
     mutable float m_fitScale = 0; // 0: work the size out again
     mutable float m_fitted = 0;
 };

@@ -25,6 +25,9 @@ constexpr uint16_t kBold[95] = {
     716, 716, 493, 595, 478, 712, 652, 924, 645, 652, 582, 712, 365, 712, 838};
 // Anything else (×, −, √, accented letters) is taken as wide as the widest signs.
 constexpr uint16_t kOther = 1000;
+// Hinting rounds each glyph's advance to whole pixels: at the small pixel sizes of a
+// phone's labels a line comes out up to 5 % wider than its advances add up to.
+constexpr float kHintingMargin = 1.06f;
 
 // Thousandths of the font size of the character starting at text[i]; i moves past it.
 uint32_t Advance(std::string_view text, size_t& i, bool bold) {
@@ -49,7 +52,7 @@ uint32_t Units(std::string_view line, bool bold) {
 } // namespace
 
 float TextWidth(std::string_view line, float fontSize, bool bold) {
-    return static_cast<float>(Units(line, bold)) * fontSize / 1000.0f;
+    return static_cast<float>(Units(line, bold)) * fontSize * kHintingMargin / 1000.0f;
 }
 
 TextBlock LayoutText(std::string_view text, float fontSize, bool bold, float wrapWidth) {

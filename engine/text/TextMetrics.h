@@ -21,7 +21,8 @@ struct TextBlock {
     float height = 0; // lines × line spacing
 };
 
-// The width of one line of text at this font size (no breaking).
+// The width of one line of text at this font size (no breaking), with the few percent
+// that hinting adds at small pixel sizes.
 float TextWidth(std::string_view line, float fontSize, bool bold);
 // The text broken at newlines, and at spaces where a line is wider than wrapWidth
 // (0: no limit); a word wider than the limit keeps a line of its own.

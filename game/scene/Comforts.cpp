@@ -164,13 +164,14 @@ void BuildLevelNumbers(Scene& s, Transform& safe) {
     if (!back || !levelText) return;
     // "Level N" moves to the bar's left end; the numbers take its right end. A deeper gold than
     // the default keeps white text readable over the filled part as over the empty one.
+    // Each has its own half of the bar, so that larger texts never run into each other.
     auto* rect = levelText->GetGameObject().GetComponent<engine::RectTransform>();
-    rect->Place({0.5f, 0.5f}, {0, 0}, {620, 70});
+    rect->Place({0.5f, 0.5f}, {-165, 0}, {290, 70});
     auto* level = levelText->GetGameObject().GetComponent<engine::Text>();
     level->SetAlignment(HAlign::Left);
     level->SetFontSize(44);
     if (Transform* bar = back->Find("Progress")) bar->GetGameObject().GetComponent<engine::Image>()->SetColor(Color::Hex(0xef6c00));
-    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {0, 0}, {620, 70}, "", 36,
+    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {150, 0}, {320, 70}, "", 36,
                                    Color::White(), HAlign::Right);
     numbers.SetShadow(Color(0, 0, 0, 0.6f));
     back->GetGameObject().AddComponent<LevelProgressText>().Text = &numbers;

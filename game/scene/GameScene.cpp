@@ -26,7 +26,7 @@
 #include "game/production/TouchSpeedup.h"
 #include "game/scene/AchievementToast.h"
 #include "game/scene/KeyboardWiring.h"
-#include "game/scene/LockMarks.h"
+#include "game/scene/Readability.h"
 #include "game/ui/AchievementTracker.h"
 #include "game/scene/AdOverlay.h"
 #include "game/scene/Comforts.h"
@@ -337,8 +337,9 @@ GameSceneObjects BuildGameScene(Scene& s) {
         &Label(Object(s, "ProductivityText", &floorTemplate.GetTransform(), {-15, 0.3f, 4.45f}), 0.95f,
                Color::Hex(0x1b5e20));
     floor.ProductivityText->SetAlignment(HAlign::Left);
+    // Hit areas larger than the art: a finger's 48 points on a phone.
     floor.UpgradeButton = &WorldButton(s, "UpgradeButton", &floorTemplate.GetTransform(), {-13, 0.5f, -4.3f},
-                                       art::UpgradeButton(), {3, 0.5f, 3});
+                                       art::UpgradeButton(), {4.7f, 0.5f, 4.7f});
     GameObject& floorArrow =
         Object(s, "UpgradeAvailableImage", &floorTemplate.GetTransform(), {-13, 0.7f, -1.4f});
     Sprite(floorArrow, art::Arrow(), 9);
@@ -423,12 +424,12 @@ GameSceneObjects BuildGameScene(Scene& s) {
     auto& floorManager = managerObject.AddComponent<FloorManager>();
     GameObject& emptyFloor = Object(s, "EmptyFloor", &managerObject.GetTransform(), {0, 0, -14});
     Sprite(emptyFloor, art::EmptyFloor(), 0);
-    auto& buyButton = WorldButton(s, "BuyNewFloorButton", &emptyFloor.GetTransform(), {6, 0.5f, 2.2f},
-                                  art::BuyFloorButton(), {9, 0.5f, 3});
+    auto& buyButton = WorldButton(s, "BuyNewFloorButton", &emptyFloor.GetTransform(), {6, 0.5f, 2.45f},
+                                  art::BuyFloorButton(), {9, 0.5f, 4.7f});
     auto& buyPrice = Label(Object(s, "BuyNewFloorPrice", &buyButton.GetTransform(), {0, 0.1f, -0.6f}), 1.0f,
                            Color::Hex(0x4e2600));
-    auto& watchButton = WorldButton(s, "WatchVideoButton", &emptyFloor.GetTransform(), {6, 0.5f, -2.4f},
-                                    art::WatchVideoButton(), {9, 0.5f, 3});
+    auto& watchButton = WorldButton(s, "WatchVideoButton", &emptyFloor.GetTransform(), {6, 0.5f, -2.45f},
+                                    art::WatchVideoButton(), {9, 0.5f, 4.7f});
     auto& watchText =
         Label(Object(s, "WatchVideoButtonText", &watchButton.GetTransform(), {0.6f, 0.1f, -0.6f}), 1.0f,
               Color::White());
@@ -686,7 +687,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     out.achievements = &achievements;
     BuildComforts(s, out);
     BuildKeyboardControls(s, out);
-    BuildLockMarks(s, out);
+    BuildReadability(s, out);
     return out;
 }
 
