@@ -169,14 +169,14 @@ std::vector<Case> TextScaleCases() {
           I(PlayerLevel, 12), I(DepotLevel, 3)},
          {}},
         {"settings", "the settings", {D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14)},
-         {{8.5, click("SettingsButton")}}},
+         {{14.5, click("SettingsButton")}}},
         {"floor-upgrade", "upgrading a floor",
          {D(Money, 25000), I(FloorsAmount, 2), I(Floor(1), 49), I(Floor(2), 12), I(PlayerLevel, 12)},
-         {{8.5, click("Floor#1/UpgradeButton")}}},
+         {{14.5, click("Floor#1/UpgradeButton")}}},
         {"prestige", "prestige",
          {D(Money, 8.1e14), D(LifetimeMoney, 3.9e16), D(SuperEggs, 120), I(FloorsAmount, 4), I(Floor(1), 300),
           I(Floor(2), 220), I(Floor(3), 140), I(Floor(4), 60), I(PlayerLevel, 40)},
-         {{8.5, click("PrestigeButton")}}},
+         {{14.5, click("PrestigeButton")}}},
     };
     std::vector<Case> cases;
     for (const int percent : {100, 200})
@@ -185,7 +185,7 @@ std::vector<Case> TextScaleCases() {
             values.push_back(I(OptTextScale, percent));
             cases.push_back({"text-" + std::to_string(percent) + "-" + screen.name,
                              "Texts at " + std::to_string(percent) + " %: " + screen.caption, Stored(std::move(values)),
-                             10, screen.steps});
+                             16, screen.steps});
         }
     return cases;
 }

@@ -11,6 +11,7 @@
 namespace engine {
 
 class DrawContext;
+class TextSizeGroup;
 
 class Graphic : public Component {
 public:
@@ -86,10 +87,16 @@ public:
     // scale, made smaller where the text, broken into lines at the box's width, would
     // not fit the box. Worked out again only when the text, the box or the scale change.
     float DisplayedFontSize(Vec2 box) const;
+    // The size it fits its box at by itself, before a size group has its say.
+    float OwnFitSize(Vec2 box) const;
+    // The group whose members are all drawn at the smallest of their sizes (see TextSizeGroup).
+    void SetSizeGroup(TextSizeGroup* group);
     void SetAlignment(HAlign h, VAlign v = VAlign::Middle) {
         m_h = h;
         m_v = v;
     }
+    HAlign HorizontalAlignment() const { return m_h; }
+    VAlign VerticalAlignment() const { return m_v; }
     void SetShadow(Color c) { m_shadow = c; }
 
     void DrawUi(DrawContext& ctx, const Rect& canvasRect) const override;
@@ -101,6 +108,7 @@ private:
     HAlign m_h = HAlign::Center;
     VAlign m_v = VAlign::Middle;
     Color m_shadow{0, 0, 0, 0};
+    Ref<TextSizeGroup> m_group;
     mutable Vec2 m_fitBox{-1, -1};
     mutable float m_fitScale = 0;
     mutable float m_fitted = 0;

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextSizeGroup.h"
 #include "engine/ui/UiRenderer.h"
 
 #include <algorithm>
@@ -100,6 +101,31 @@ void Image::DrawUi(DrawContext& ctx, const Rect& r) const {
 }
 
 float Text::DisplayedFontSize(Vec2 box) const {
+    const float own = OwnFitSize(box);
+    const TextSizeGroup* group = m_group.Get();
+    return group ? std::min(own, group->SharedSize()) : own;
+}
+
+void Text::SetSizeGroup(TextSizeGroup* group) { m_group = group; }
+
+void TextSizeGroup::Add(Text& text) {
+    m_members.emplace_back(&text);
+    text.SetSizeGroup(this);
+}
+
+float TextSizeGroup::SharedSize() const {
+    float smallest = 1e9f;
+    for (const Ref<Text>& ref : m_members) {
+        const Text* t = ref.Get();
+        const auto* rect = t ? t->GetComponent<RectTransform>() : nullptr;
+        if (!rect || !t->GetGameObject().ActiveInHierarchy() || t->GetText().empty()) continue;
+        const Rect r = rect->CanvasRect();
+        smallest = std::min(smallest, t->OwnFitSize({r.width, r.height}));
+    }
+    return smallest;
+}
+
+float Text::OwnFitSize(Vec2 box) const {
     const float scale = std::clamp(GetEngine().App().textScale, 0.5f, 3.0f);
     if (box.x != m_fitBox.x || box.y != m_fitBox.y || scale != m_fitScale) {
         m_fitBox = box;

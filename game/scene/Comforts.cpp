@@ -61,12 +61,14 @@ engine::Button* FindButton(Transform& root, std::string_view name) {
 
 // A row of the settings page: the caption on the left, a button showing the state on the right.
 UiButton OptionRow(Scene& s, Transform* page, const std::string& name, float y, std::string_view caption) {
-    UiText(s, name + "Caption", page, {0.5f, 1}, {-150, y}, {460, 100}, caption, 46, kInk, HAlign::Left);
+    CaptionSizes(page).Add(
+        UiText(s, name + "Caption", page, {0.5f, 1}, {-150, y}, {460, 100}, caption, 46, kInk, HAlign::Left));
     return MakeButton(s, name + "Button", page, {0.5f, 1}, {230, y}, {250, 110}, "", kGreen, 44);
 }
 
 engine::Text* StatLine(Scene& s, Transform* page, const std::string& name, float y, std::string_view caption) {
-    UiText(s, name + "Caption", page, {0.5f, 1}, {-160, y}, {440, 80}, caption, 42, kInk, HAlign::Left);
+    CaptionSizes(page).Add(
+        UiText(s, name + "Caption", page, {0.5f, 1}, {-170, y}, {420, 80}, caption, 42, kInk, HAlign::Left));
     return &UiText(s, name, page, {0.5f, 1}, {220, y}, {320, 80}, "", 44, kInk, HAlign::Right);
 }
 

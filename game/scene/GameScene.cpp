@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextSizeGroup.h"
 #include "game/art/Animators.h"
 #include "game/art/Sounds.h"
 #include "game/art/Sprites.h"
@@ -216,6 +217,12 @@ void AddCloseButton(Scene& s, const std::string& name, PopupFrame& frame, UIPopu
     OpensPopup(*close.button, popup, PopupButton::Action::Close);
 }
 
+engine::TextSizeGroup& CaptionSizes(Transform* parent) {
+    GameObject& go = parent->GetGameObject();
+    if (auto* group = go.GetComponent<engine::TextSizeGroup>()) return *group;
+    return go.AddComponent<engine::TextSizeGroup>();
+}
+
 // A row "caption ...... value (+gain)" of an upgrade popup.
 struct StatTexts {
     engine::Text* value;
@@ -224,9 +231,11 @@ struct StatTexts {
 
 StatTexts StatRow(Scene& s, Transform* body, const std::string& name, float y, std::string_view caption,
                   bool withGain) {
-    // The value ends and the gain starts either side of a fixed gap, so long numbers never meet.
-    UiText(s, name + "Caption", body, {0.5f, 1}, {-225, y}, {370, 80}, caption, 44, kInk, HAlign::Left);
-    engine::Text* value = &UiText(s, name, body, {0.5f, 1}, {40, y}, {260, 80}, "", 48, kInk, HAlign::Right);
+    // The value ends and the gain starts either side of a fixed gap, so long numbers never meet;
+    // the caption's box ends before the value's begins, so larger texts never meet either.
+    CaptionSizes(body).Add(
+        UiText(s, name + "Caption", body, {0.5f, 1}, {-225, y}, {370, 80}, caption, 44, kInk, HAlign::Left));
+    engine::Text* value = &UiText(s, name, body, {0.5f, 1}, {75, y}, {190, 80}, "", 48, kInk, HAlign::Right);
     engine::Text* gain = withGain ? &UiText(s, name + "Gain", body, {0.5f, 1}, {310, y}, {230, 80}, "", 44,
                                             kGreen, HAlign::Left)
                                   : nullptr;
@@ -239,7 +248,8 @@ UiButton MakeUpgradeButton(Scene& s, const std::string& name, Transform* body, C
     b.button->GetGameObject().AddComponent<AutoClickOnHold>();
     UiText(s, name + "Caption", &b.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60}, "UPGRADE", 40,
            Color::White());
-    b.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
+    // The price takes the button's lower part, under the caption.
+    b.label->GetComponent<engine::RectTransform>()->Place({0.5f, 0.5f}, {0, -36}, {560, 100});
     return b;
 }
 

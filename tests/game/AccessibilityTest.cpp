@@ -129,6 +129,22 @@ bool Inside(const engine::Rect& inner, const engine::Rect& outer, float slack = 
            inner.YMax() <= outer.YMax() + slack;
 }
 
+// Where the text's lines lie in its box (canvas units), as its alignment places them.
+engine::Rect DrawnBlock(const engine::Text& text, const engine::Rect& box, float size) {
+    const engine::TextBlock b = engine::LayoutText(text.GetText(), size, text.Bold(), box.width);
+    const float x = text.HorizontalAlignment() == engine::HAlign::Left    ? box.x
+                    : text.HorizontalAlignment() == engine::HAlign::Right ? box.XMax() - b.width
+                                                                          : box.Center().x - b.width / 2;
+    const float y = text.VerticalAlignment() == engine::VAlign::Top      ? box.YMax() - b.height
+                    : text.VerticalAlignment() == engine::VAlign::Bottom ? box.y
+                                                                         : box.Center().y - b.height / 2;
+    return {x, y, b.width, b.height};
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax();
+}
+
 struct Growth {
     double sum = 0;
     int texts = 0;
@@ -140,6 +156,12 @@ struct Growth {
 void ExpectTextsFit(Phone& p, const char* where, Growth& growth) {
     SCOPED_TRACE(where);
     int seen = 0;
+    struct Drawn {
+        std::string what;
+        engine::Rect block;
+        const engine::Transform* group; // the popup it is in, else its canvas
+    };
+    std::vector<Drawn> drawn;
     VisitInterface(p.Scene(), [&](engine::GameObject& go) {
         auto* text = go.GetComponent<engine::Text>();
         auto* rect = go.GetComponent<engine::RectTransform>();
@@ -148,18 +170,29 @@ void ExpectTextsFit(Phone& p, const char* where, Growth& growth) {
         const engine::Rect box = rect->CanvasRect();
         const engine::Vec2 size{box.width, box.height};
         const float shown = text->DisplayedFontSize(size);
-        const float atOwnSize = engine::FitFontSize(text->GetText(), text->FontSize(), text->Bold(), size,
-                                                    text->FontSize() * 0.5f);
+        p.Engine().App().textScale = 1;
+        const float atOwnSize = text->DisplayedFontSize(size);
+        p.Engine().App().textScale = 2;
         const std::string what = go.Name() + " \"" + text->GetText() + "\"";
         EXPECT_TRUE(engine::TextFits(text->GetText(), shown, text->Bold(), size)) << what << " at " << shown;
         EXPECT_GE(shown, atOwnSize * 0.99f) << what; // both found by bisection, to a fraction of a unit
         EXPECT_TRUE(Inside(box, ScreenOf(go))) << what << " leaves the screen";
         const engine::Rect popup = PopupRectAround(go);
         EXPECT_TRUE(popup.width <= 0 || Inside(box, popup)) << what << " leaves its popup";
+        const engine::Transform* group = nullptr;
+        for (const engine::Transform* t = &go.GetTransform(); t && !group; t = t->Parent())
+            if (t->GetGameObject().GetComponent<game::UIPopup>() || t->GetGameObject().GetComponent<engine::Canvas>())
+                group = t;
+        drawn.push_back({what, DrawnBlock(*text, box, shown), group});
         growth.sum += shown / text->FontSize();
         ++growth.texts;
     });
     EXPECT_GT(seen, 0);
+    // Texts of one popup (or of the screen beneath) never run into each other.
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+            EXPECT_FALSE(drawn[i].group == drawn[j].group && Overlap(drawn[i].block, drawn[j].block))
+                << drawn[i].what << " runs into " << drawn[j].what;
 }
 
 TEST(TextScale, AtTwiceTheSizeEveryTextFitsItsBoxTheScreenAndItsPopup) {
