@@ -25,9 +25,10 @@ public:
     // Interface texts in percent of their size: 100 to 200 in steps of 25.
     static constexpr int kTextScaleMin = 100, kTextScaleMax = 200, kTextScaleStep = 25;
     int TextScalePercent() const { return m_textScale; }
-    // Effects that move (floating figures, confetti, pulses, flying coins, rays, the
-    // balance counting up, the camera coasting) are left out or kept still. Until the
-    // player chooses, it follows the system's setting.
+    // Effects that only move to catch the eye (rising figures, confetti and tap bursts,
+    // pulses, flying coins, spinning rays, bobbing markers and the hint's hand, the
+    // balance counting up, the camera coasting or gliding) are left out or kept still.
+    // Until the player chooses, it follows the system's setting.
     bool ReduceMotion() const { return m_reduceMotion; }
     // Reduced motion of the option in the current scene, false without one.
     static bool MotionReduced();
