@@ -123,11 +123,13 @@ int Service::Bind() {
     return m_port;
 }
 
-void Service::Listen() { m_server->listen_after_bind(); }
+void Service::Listen() {
+    m_server->listen_after_bind();
+    if (m_log) m_log->Flush(); // the lines of the last requests before whatever is printed next
+}
 
 void Service::Stop() {
     if (m_server) m_server->stop();
-    if (m_log) m_log->Flush();
 }
 
 std::int64_t Service::NowMs() const {
