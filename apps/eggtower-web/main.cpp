@@ -15,6 +15,7 @@
 #include "platform/web/WebStorage.h"
 #include "sdk/ads/HouseAdNetwork.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,7 +28,14 @@ struct WebGame {
     std::unique_ptr<sdk::BackendClient> backend;
     std::shared_ptr<sdk::HouseAdNetwork> ads;
     std::unique_ptr<game::GameSession> session;
+    std::function<void()> pendingRestart; // a backup or an imported code replaces the game's next
 };
+
+void StartSession(WebGame& web) {
+    game::GameSession::Options options{web.ads, web.backend.get()};
+    options.restart = [&web](std::function<void()> replaceStore) { web.pendingRestart = std::move(replaceStore); };
+    web.session = std::make_unique<game::GameSession>(web.engine, std::move(options));
+}
 
 } // namespace
 
@@ -58,8 +66,17 @@ int main() {
     ads.InterstitialCloseDelaySeconds = 2;
     web.ads = std::make_shared<sdk::HouseAdNetwork>(ads);
 
-    web.session = std::make_unique<game::GameSession>(
-        web.engine, game::GameSession::Options{web.ads, web.backend.get()});
-    web.app.Run(web.engine, [] { web.ads->RunDueTasks(); });
+    StartSession(web);
+    web.app.Run(web.engine, [] {
+        // Between two frames: never inside the tick that runs the scene being replaced.
+        if (web.pendingRestart) {
+            const auto replaceStore = std::move(web.pendingRestart);
+            web.pendingRestart = nullptr;
+            web.session.reset();
+            replaceStore();
+            StartSession(web);
+        }
+        web.ads->RunDueTasks();
+    });
     return 0;
 }

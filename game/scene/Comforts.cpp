@@ -10,6 +10,7 @@
 #include "game/core/Version.h"
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
+#include "game/scene/SavePages.h"
 #include "game/scene/SceneKit.h"
 #include "game/selling/Depot.h"
 #include "engine/render/ParticleEmitter.h"
@@ -349,6 +350,7 @@ void BuildComforts(Scene& s, GameSceneObjects& out) {
         if (engine::Button* b = FindButton(*popups, name)) sounds.RewardButtons.push_back(b);
 
     BuildSettings(s, safe, popups);
+    BuildSavePages(s, *popups, out);
     BuildDismiss(*popups, out.adOverlayCanvas.Get());
     BuildLevelNumbers(s, *safe);
     BuildBoostBadge(s, *safe, *managers);

@@ -93,6 +93,7 @@ struct ScenarioRunner::Impl {
     engine::Subscription soldSubscription, resetSubscription;
     std::vector<std::string> dumps;
     std::vector<std::pair<std::string, engine::PreferenceValue>> presets;
+    std::function<void()> pendingRestart;
 
     engine::Engine& Engine() { return host->engine; }
 
@@ -119,11 +120,27 @@ struct ScenarioRunner::Impl {
         else if (backendMode == "never") backend->IgnoreLogins();
         ads = std::make_shared<sdk::ScriptedAdNetwork>();
         autoAds = adsAuto ? std::make_unique<AutoAds>(*ads) : nullptr;
+        NewSession();
+    }
+
+    void NewSession() {
         GameSession::Options so;
         so.ads = ads;
         so.backend = backend.get();
+        so.restart = [this](std::function<void()> replaceStore) { pendingRestart = std::move(replaceStore); };
         session = std::make_unique<GameSession>(Engine(), so);
         Hook();
+    }
+
+    // A restored backup or an imported code: the game restarts on the same store, between frames.
+    void RestartOnReplacedStore() {
+        const auto replaceStore = std::move(pendingRestart);
+        pendingRestart = nullptr;
+        soldSubscription.Dispose();
+        resetSubscription.Dispose();
+        session.reset();
+        replaceStore();
+        NewSession();
     }
 
     void Hook() {
@@ -151,6 +168,7 @@ struct ScenarioRunner::Impl {
     }
 
     void Frame() {
+        if (pendingRestart) RestartOnReplacedStore();
         Engine().Tick(frameDelta);
         simSeconds += frameDelta;
         logSeconds.store(simSeconds, std::memory_order_relaxed);
