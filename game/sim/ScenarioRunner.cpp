@@ -353,6 +353,13 @@ struct ScenarioRunner::Impl {
             Engine().NotifyQuit();
             if (!a.empty()) AdvanceClock(n[0]);
             RestartOnSameStore();
+        } else if (c.verb == "clipboard") {
+            engine::Clipboard& clipboard = Engine().GetClipboard();
+            if (a[0] == "set") clipboard.Copy(a[1]);
+            else
+                clipboard.Paste([&clipboard, keep = static_cast<std::size_t>(n[0])](std::optional<std::string> text) {
+                    clipboard.Copy(text ? text->substr(0, std::min(keep, text->size())) : std::string());
+                });
         } else if (c.verb == "ads") Ads(c, a[0], a[1]);
         else if (c.verb == "dump") Dump(a.empty() ? "" : a[0]);
         else if (c.verb == "autoplay") Autoplay(n[0], a.size() == 3 ? n[1] : 0);

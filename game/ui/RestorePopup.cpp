@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/core/BigNumbers.h"
+#include "game/core/GameController.h"
 #include "game/core/Prefs.h"
 #include "game/services/Services.h"
 #include "game/ui/ListScroller.h"
@@ -78,6 +79,7 @@ void RestorePopup::OnConfirm() {
     if (!m_chosen || *m_chosen >= m_items.size()) return;
     const std::string name = m_items[*m_chosen].entry.name;
     m_chosen.reset();
+    if (GameController* gc = GameController::Instance()) gc->SaveNow();
     engine::PreferencesStore* store = &Prefs();
     // The game is taken down first and writes its last progress, which the restore then
     // keeps as a backup before it takes the chosen copy.

@@ -8,7 +8,6 @@
 #include "game/core/BigNumbers.h"
 #include "game/core/GameController.h"
 #include "game/core/Prefs.h"
-#include "game/core/TimeController.h"
 #include "game/services/Services.h"
 #include "game/ui/TwoLines.h"
 
@@ -20,7 +19,7 @@ const engine::Color kFine = engine::Color::Hex(0x2e7d32);
 
 // The store's figures now, after the game has written its progress into it.
 SaveFigures DeviceFigures() {
-    if (GameController* gc = GameController::Instance()) gc->SaveGame(TimeController::Instance().CurrentTime().Value());
+    if (GameController* gc = GameController::Instance()) gc->SaveNow();
     engine::PreferenceEntries entries;
     Prefs().ForEach([&](std::string_view key, const engine::PreferenceValue& value) { entries.emplace(key, value); });
     return CloudSync::FiguresOf(entries);
@@ -51,7 +50,7 @@ void SaveCodePopup::OnOpen() {
 }
 
 std::string SaveCodePopup::CurrentCode() {
-    if (GameController* gc = GameController::Instance()) gc->SaveGame(TimeController::Instance().CurrentTime().Value());
+    if (GameController* gc = GameController::Instance()) gc->SaveNow();
     return engine::SaveCode::Encode(Prefs().SavedForm());
 }
 
