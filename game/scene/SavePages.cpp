@@ -51,10 +51,8 @@ RestorePopup& BuildRestorePopup(Scene& s, Transform& popups) {
     const Vec2 size{900, 1240};
     PopupFrame frame = MakePopupFrame(s, "RestorePopup", &popups, "BACKUPS", size);
     auto& popup = frame.root->AddComponent<RestorePopup>();
-    Line(s, "RestoreInfo", frame.body, {0.5f, 1}, {0, -185}, {800, 50},
-           "The saves kept on this device. Restoring one keeps", 32, kInk, HAlign::Center);
-    Line(s, "RestoreInfoMore", frame.body, {0.5f, 1}, {0, -228}, {800, 50},
-           "your progress now as a backup, so it can be undone.", 32, kInk, HAlign::Center);
+    Line(s, "RestoreInfo", frame.body, {0.5f, 1}, {0, -205}, {800, 90},
+         "The saves kept on this device. Restoring one keeps your progress now as a backup.", 32, kInk);
     GameObject& list = Ui(s, "RestoreList", frame.body, {0.5f, 1}, {0, -620}, {840, 720});
     Panel(list, Color(0, 0, 0, 0), 0); // takes the drags between the rows
     constexpr int kVisible = 4;
@@ -83,11 +81,10 @@ RestorePopup& BuildRestorePopup(Scene& s, Transform& popups) {
     GameObject& confirm = Ui(s, "RestoreConfirm", frame.body, {0.5f, 0.5f}, {0, -40}, {840, 560});
     Panel(confirm, kCream, 36).SetOutline(kInk, 6);
     Transform* c = &confirm.GetTransform();
-    popup.ConfirmText = &Line(s, "RestoreConfirmText", c, {0.5f, 1}, {0, -90}, {780, 70}, "", 40, kInk);
-    Line(s, "RestoreConfirmInfo", c, {0.5f, 1}, {0, -180}, {780, 50}, "Your progress now is kept as a backup,", 34,
-           kSoftInk);
-    Line(s, "RestoreConfirmInfoMore", c, {0.5f, 1}, {0, -225}, {780, 50}, "and the game starts again on the other.",
-           34, kSoftInk);
+    popup.ConfirmText = &Line(s, "RestoreConfirmText", c, {0.5f, 1}, {0, -105}, {780, 120}, "", 40, kInk);
+    popup.ConfirmFigures = &Line(s, "RestoreConfirmFigures", c, {0.5f, 1}, {0, -200}, {780, 50}, "", 30, kInk);
+    Line(s, "RestoreConfirmInfo", c, {0.5f, 1}, {0, -290}, {760, 100},
+         "Your progress now is kept as a backup, and the game starts again on this one.", 34, kSoftInk);
     popup.ConfirmButton =
         MakeButton(s, "RestoreConfirmButton", c, {0.5f, 0}, {-200, 120}, {340, 130}, "RESTORE", kGreen, 44).button;
     popup.CancelButton =
@@ -103,14 +100,13 @@ SaveCodePopup& BuildSaveCodePopup(Scene& s, Transform& popups) {
     PopupFrame frame = MakePopupFrame(s, "SaveCodePopup", &popups, "SAVE CODE", size);
     auto& popup = frame.root->AddComponent<SaveCodePopup>();
     Transform* b = frame.body;
-    Line(s, "SaveCodeInfo", b, {0.5f, 1}, {0, -185}, {800, 50}, "Carry your progress to another device,", 34, kInk);
-    Line(s, "SaveCodeInfoMore", b, {0.5f, 1}, {0, -228}, {800, 50}, "or keep it safe, as a text code.", 34, kInk);
+    Line(s, "SaveCodeInfo", b, {0.5f, 1}, {0, -205}, {800, 90},
+         "Carry your progress to another device, or keep it safe, as a text code.", 34, kInk);
     popup.CopyButton = MakeButton(s, "SaveCodeCopyButton", b, {0.5f, 1}, {0, -330}, {560, 120}, "COPY CODE", kBlue, 48).button;
     popup.CodeText = &Line(s, "SaveCodeText", b, {0.5f, 1}, {0, -425}, {800, 50}, "", 30, kSoftInk);
     popup.PasteButton =
         MakeButton(s, "SaveCodePasteButton", b, {0.5f, 1}, {0, -530}, {560, 120}, "PASTE CODE", kPurple, 48).button;
-    popup.Status = &Line(s, "SaveCodeStatus", b, {0.5f, 1}, {0, -625}, {820, 46}, "", 32, kInk);
-    popup.StatusMore = &Line(s, "SaveCodeStatusMore", b, {0.5f, 1}, {0, -667}, {820, 46}, "", 32, kInk);
+    popup.Status = &Line(s, "SaveCodeStatus", b, {0.5f, 1}, {0, -645}, {820, 90}, "", 32, kInk);
 
     GameObject& preview = Ui(s, "SaveCodePreview", b, {0.5f, 0}, {0, 280}, {840, 500});
     Panel(preview, kRowBack, 30);
@@ -128,7 +124,7 @@ SaveCodePopup& BuildSaveCodePopup(Scene& s, Transform& popups) {
             &Line(s, "SaveCode" + side + "SuperEggs", p, {0.5f, 1}, {x, -275}, {400, 56}, "", 38, kInk);
     }
     Line(s, "SaveCodeReplaceInfo", p, {0.5f, 1}, {0, -335}, {800, 50},
-           "Replacing keeps this device's progress as a backup.", 30, kSoftInk);
+           "This device's progress is kept as a backup.", 30, kSoftInk);
     popup.ReplaceButton =
         MakeButton(s, "SaveCodeReplaceButton", p, {0.5f, 0}, {-200, 80}, {340, 120}, "REPLACE", kGreen, 44).button;
     popup.CancelButton =
@@ -148,33 +144,31 @@ void BuildAchievementsGrid(Scene& s, Transform& stats, AchievementTracker* track
     grid.ShowText = show.label;
 
     // Over the figures while shown, down to the popup's foot.
-    GameObject& panel = Ui(s, "AchievementsGrid", &stats, {0.5f, 0.5f}, {0, -95}, {860, 900});
+    GameObject& panel = Ui(s, "AchievementsGrid", &stats, {0.5f, 0.5f}, {0, -60}, {860, 840});
     Panel(panel, kCream, 30);
     Transform* g = &panel.GetTransform();
     grid.Summary = &Line(s, "AchievementsSummary", g, {0, 1}, {230, -50}, {420, 60}, "", 38, kInk, HAlign::Left);
     grid.HideButton =
         MakeButton(s, "AchievementsBackButton", g, {1, 1}, {-150, -50}, {260, 84}, "FIGURES", kGold, 36).button;
     constexpr int kVisibleRows = 3;
-    constexpr float kRowHeight = 220;
+    constexpr float kRowHeight = 210;
     for (int row = 0; row < kVisibleRows; ++row)
         for (int col = 0; col < AchievementsGrid::kColumns; ++col) {
             const std::string name = "AchievementCell" + std::to_string(row * AchievementsGrid::kColumns + col);
-            GameObject& cell = Ui(s, name, g, {0.5f, 1}, {col == 0 ? -212.0f : 212.0f, -205 - kRowHeight * row},
-                                  {410, 208});
+            GameObject& cell = Ui(s, name, g, {0.5f, 1}, {col == 0 ? -212.0f : 212.0f, -190 - kRowHeight * row},
+                                  {410, 200});
             Transform* c = &cell.GetTransform();
             AchievementsGrid::Cell slot;
             slot.Root = &cell;
             slot.Back = &Panel(cell, kRowBack, 24);
-            GameObject& picture = Ui(s, name + "Picture", c, {0, 0.5f}, {68, 22}, {110, 110});
+            GameObject& picture = Ui(s, name + "Picture", c, {0, 0.5f}, {58, 18}, {92, 92});
             slot.Picture = &picture.AddComponent<engine::Image>();
             slot.Picture->SetRaycastTarget(false);
-            slot.Name = &Line(s, name + "Name", c, {0, 1}, {268, -36}, {270, 44}, "", 30, kInk, HAlign::Left);
-            slot.Description = &Line(s, name + "Description", c, {0, 1}, {268, -78}, {270, 34}, "", 22, kSoftInk,
-                                       HAlign::Left);
-            slot.DescriptionMore = &Line(s, name + "DescriptionMore", c, {0, 1}, {268, -106}, {270, 34}, "", 22,
-                                           kSoftInk, HAlign::Left);
-            slot.Progress = &Line(s, name + "Progress", c, {0.5f, 0}, {0, 52}, {390, 40}, "", 26, kInk);
-            GameObject& back = Ui(s, name + "BarBack", c, {0.5f, 0}, {0, 20}, {370, 16});
+            slot.Name = &Line(s, name + "Name", c, {0, 1}, {257, -34}, {290, 44}, "", 28, kInk, HAlign::Left);
+            slot.Description = &Line(s, name + "Description", c, {0, 1}, {257, -88}, {290, 62}, "", 22, kSoftInk,
+                                     HAlign::Left);
+            slot.Progress = &Line(s, name + "Progress", c, {0.5f, 0}, {0, 48}, {390, 40}, "", 26, kInk);
+            GameObject& back = Ui(s, name + "BarBack", c, {0.5f, 0}, {0, 18}, {370, 16});
             Panel(back, Color(0, 0, 0, 0.15f), 8).SetRaycastTarget(false);
             GameObject& bar = Ui(s, name + "Bar", &back.GetTransform(), {0.5f, 0.5f}, {0, 0}, {370, 16});
             slot.Bar = &Panel(bar, kGold, 8);
@@ -182,7 +176,7 @@ void BuildAchievementsGrid(Scene& s, Transform& stats, AchievementTracker* track
             slot.Bar->SetRaycastTarget(false);
             grid.Cells.push_back(slot);
         }
-    grid.Scroller = &Scroller(s, "Achievements", panel, g, 20, kRowHeight, kVisibleRows);
+    grid.Scroller = &Scroller(s, "Achievements", panel, g, 65, kRowHeight, kVisibleRows);
     grid.Grid = &panel;
     panel.SetActive(false);
 }

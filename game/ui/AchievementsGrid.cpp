@@ -7,7 +7,6 @@
 #include "game/scene/AchievementToast.h"
 #include "game/ui/AchievementTracker.h"
 #include "game/ui/ListScroller.h"
-#include "game/ui/TwoLines.h"
 
 #include <algorithm>
 
@@ -39,13 +38,11 @@ std::string_view UnitOf(Measure m) {
     return "";
 }
 
-constexpr std::size_t kLineChars = 24;
-
 } // namespace
 
 void AchievementsGrid::Remap(const engine::CloneMap& map) {
     map(Tracker, Scroller, Grid, ShowButton, HideButton, ShowText, Summary);
-    for (Cell& c : Cells) map(c.Root, c.Back, c.Picture, c.Bar, c.Name, c.Description, c.DescriptionMore, c.Progress);
+    for (Cell& c : Cells) map(c.Root, c.Back, c.Picture, c.Bar, c.Name, c.Description, c.Progress);
 }
 
 void AchievementsGrid::Awake() {
@@ -125,10 +122,8 @@ void AchievementsGrid::Fill(Cell& cell, const Achievement& a) {
         cell.Bar->SetFillAmount(earned ? 1.0f : Progress(a, value));
         cell.Bar->SetColor(earned ? kEarnedBar : kLockedBar);
     }
-    const auto [line1, line2] = TwoLines(a.description, kLineChars);
     if (cell.Name) cell.Name->SetText(a.name);
-    if (cell.Description) cell.Description->SetText(line1);
-    if (cell.DescriptionMore) cell.DescriptionMore->SetText(line2);
+    if (cell.Description) cell.Description->SetText(a.description);
     if (cell.Progress) cell.Progress->SetText(ProgressText(a, value, earned));
 }
 

@@ -24,7 +24,7 @@ public:
     struct Cell {
         engine::Ref<engine::GameObject> Root;
         engine::Ref<engine::Image> Back, Picture, Bar;
-        engine::Ref<engine::Text> Name, Description, DescriptionMore, Progress;
+        engine::Ref<engine::Text> Name, Description, Progress; // the description wraps on two lines
     };
 
     engine::Ref<AchievementTracker> Tracker;

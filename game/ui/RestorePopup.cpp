@@ -12,7 +12,7 @@
 namespace game {
 
 void RestorePopup::Remap(const engine::CloneMap& map) {
-    map(Scroller, Empty, Confirm, ConfirmText, ConfirmButton, CancelButton);
+    map(Scroller, Empty, Confirm, ConfirmText, ConfirmFigures, ConfirmButton, CancelButton);
     for (Row& r : Rows) map(r.Root, r.Title, r.When, r.Figures, r.Restore);
 }
 
@@ -72,6 +72,7 @@ void RestorePopup::OnRestore(std::size_t row) {
     const Item& item = m_items[index];
     if (ConfirmText)
         ConfirmText->SetText("Restore the save of " + WhenText(item.entry.time, Prefs().WallClock()) + "?");
+    if (ConfirmFigures) ConfirmFigures->SetText(FiguresText(*item.figures));
     if (Confirm) Confirm->SetActive(true);
 }
 

@@ -32,7 +32,7 @@ public:
     engine::Ref<ListScroller> Scroller;
     engine::Ref<engine::Text> Empty;
     engine::Ref<engine::GameObject> Confirm;
-    engine::Ref<engine::Text> ConfirmText;
+    engine::Ref<engine::Text> ConfirmText, ConfirmFigures;
     engine::Ref<engine::Button> ConfirmButton, CancelButton;
 
     void Remap(const engine::CloneMap& map) override;

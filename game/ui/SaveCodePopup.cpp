@@ -9,7 +9,6 @@
 #include "game/core/GameController.h"
 #include "game/core/Prefs.h"
 #include "game/services/Services.h"
-#include "game/ui/TwoLines.h"
 
 namespace game {
 
@@ -27,7 +26,7 @@ SaveFigures DeviceFigures() {
 } // namespace
 
 void SaveCodePopup::Remap(const engine::CloneMap& map) {
-    map(CopyButton, PasteButton, ReplaceButton, CancelButton, CodeText, Status, StatusMore, Preview);
+    map(CopyButton, PasteButton, ReplaceButton, CancelButton, CodeText, Status, Preview);
     for (Side* side : {&Device, &Code}) map(side->Balance, side->Floors, side->Level, side->SuperEggs);
 }
 
@@ -116,12 +115,9 @@ void SaveCodePopup::OnReplace() {
 }
 
 void SaveCodePopup::SetStatus(std::string_view text, bool problem) {
-    const auto [line1, line2] = TwoLines(text, 44);
-    for (auto [label, line] : {std::pair{Status.Get(), line1}, std::pair{StatusMore.Get(), line2}}) {
-        if (!label) continue;
-        label->SetText(line);
-        label->SetColor(problem ? kProblem : kFine);
-    }
+    if (!Status) return;
+    Status->SetText(text);
+    Status->SetColor(problem ? kProblem : kFine);
 }
 
 void SaveCodePopup::Show(const Side& side, const SaveFigures& f) {

@@ -24,7 +24,7 @@ public:
     };
 
     engine::Ref<engine::Button> CopyButton, PasteButton, ReplaceButton, CancelButton;
-    engine::Ref<engine::Text> CodeText, Status, StatusMore; // the status takes two lines
+    engine::Ref<engine::Text> CodeText, Status; // the status wraps on two lines
     engine::Ref<engine::GameObject> Preview; // the two saves side by side, with REPLACE
     Side Device, Code;
 
