@@ -16,15 +16,15 @@ EM_JS(int, egg_clipboard_copy, (const char* text), {
         navigator.clipboard.writeText(value).catch(function() {});
         return 1;
     }
-    var area = document.createElement('textarea');
+    var area = document.createElement("textarea");
     area.value = value;
-    area.setAttribute('readonly', '');
-    area.style.position = 'fixed';
-    area.style.opacity = '0';
+    area.setAttribute("readonly", "");
+    area.style.position = "fixed";
+    area.style.opacity = "0";
     document.body.appendChild(area);
     area.select();
     var ok = false;
-    try { ok = document.execCommand('copy'); } catch (e) {}
+    try { ok = document.execCommand("copy"); } catch (e) {}
     document.body.removeChild(area);
     return ok ? 1 : 0;
 });
@@ -37,7 +37,7 @@ EM_JS(void, egg_clipboard_paste, (int id), {
         Module._egg_clipboard_done(id, text === null ? 0 : 1);
     };
     var ask = function() {
-        var typed = window.prompt('Paste your save code here:', '');
+        var typed = window.prompt("Paste your save code here:", "");
         done(typed === null ? null : typed);
     };
     if (navigator.clipboard && navigator.clipboard.readText)
@@ -48,7 +48,7 @@ EM_JS(void, egg_clipboard_paste, (int id), {
 
 EM_JS(char*, egg_clipboard_take, (int id), {
     var slots = globalThis.EggTowerPasted || {};
-    var text = slots[id] || '';
+    var text = slots[id] || "";
     delete slots[id];
     var size = lengthBytesUTF8(text) + 1;
     var out = _malloc(size);
