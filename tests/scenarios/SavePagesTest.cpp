@@ -23,6 +23,22 @@ std::string LabelWith(const json& dump, const std::string& part) {
     return {};
 }
 
+// A save is shown as the game would play it: a new game's first copies hold no level and
+// no floor count yet, and play at level 1 with one floor (they read "0 floors" before).
+TEST(SavePages, FiguresOfASaveAreThoseTheGamePlaysItWith) {
+    const game::SaveFigures fresh = game::CloudSync::FiguresOf({});
+    EXPECT_EQ(fresh.level, 1);
+    EXPECT_EQ(fresh.floors, 1);
+    EXPECT_EQ(fresh.balance, 0);
+    EXPECT_EQ(fresh.superEggs, 0);
+    const game::SaveFigures played = game::CloudSync::FiguresOf(
+        {{"floors_amount", 3}, {"PLayerLevel", 7}, {"money", 5.5}, {"supereggs", 2.0}});
+    EXPECT_EQ(played.floors, 3);
+    EXPECT_EQ(played.level, 7);
+    EXPECT_EQ(played.balance, 5.5);
+    EXPECT_EQ(played.superEggs, 2);
+}
+
 const char* kOpenSettings = "hold SettingsButton 0.1\nadvance 0.6\n";
 
 TEST(SavePages, BackupsAreListedWithTheirOwnFiguresAndARestoreCanBeUndone) {
