@@ -10,23 +10,28 @@ namespace platform {
 
 namespace {
 
+// Copies through navigator.clipboard; where that is missing or refuses, through a hidden
+// text area and the copy command (still within the tap's user activation).
 EM_JS(int, egg_clipboard_copy, (const char* text), {
     var value = UTF8ToString(text);
+    var byCommand = function() {
+        var area = document.createElement("textarea");
+        area.value = value;
+        area.setAttribute("readonly", "");
+        area.style.position = "fixed";
+        area.style.opacity = "0";
+        document.body.appendChild(area);
+        area.select();
+        var ok = false;
+        try { ok = document.execCommand("copy"); } catch (e) {}
+        document.body.removeChild(area);
+        return ok;
+    };
     if (navigator.clipboard && navigator.clipboard.writeText) {
-        navigator.clipboard.writeText(value).catch(function() {});
+        navigator.clipboard.writeText(value).catch(byCommand);
         return 1;
     }
-    var area = document.createElement("textarea");
-    area.value = value;
-    area.setAttribute("readonly", "");
-    area.style.position = "fixed";
-    area.style.opacity = "0";
-    document.body.appendChild(area);
-    area.select();
-    var ok = false;
-    try { ok = document.execCommand("copy"); } catch (e) {}
-    document.body.removeChild(area);
-    return ok ? 1 : 0;
+    return byCommand() ? 1 : 0;
 });
 
 // Asks for the clipboard's text; the page calls egg_clipboard_done(id, ok) with it kept aside.
