@@ -74,6 +74,7 @@ int SdlApp::Open(engine::Engine& engine) {
 #endif
     RefreshScreenSize(engine);
     if (m_options.audio) engine.SetAudioDevice(std::make_unique<SdlAudioDevice>());
+    engine.SetClipboard(&m_clipboard);
     // After SDL's own start-up, which would turn only SIGTERM and SIGINT into a quit event.
     CatchQuitSignals();
     return 0;
