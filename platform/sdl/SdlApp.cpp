@@ -194,12 +194,11 @@ bool SdlApp::Show(bool screenshot) {
     const bool partial = change == FrameDamage::Change::Area && m_player->Software();
     if (partial) {
         m_rects.clear();
-        for (const IntRect& area : m_areas) {
-            m_player->Play(m_list, &area);
+        for (const IntRect& area : m_areas)
             m_rects.push_back({area.x, area.y, area.w, area.h});
-        }
+        m_player->PlayFrame(m_list, m_areas);
     } else {
-        m_player->Play(m_list);
+        m_player->PlayFrame(m_list);
     }
     if (screenshot) {
         // Read back before presenting: the back buffer is undefined afterwards.
