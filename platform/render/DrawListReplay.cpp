@@ -64,7 +64,7 @@ void DrawListReplay::Play(const engine::DrawList& list, const IntRect* limit) {
 }
 
 void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limit, size_t first, size_t end,
-                               bool covered) {
+                               bool covered, std::span<const IntRect> bounds) {
     m_stats = {};
     m_clips.clear();
     m_shapes.Clear();
@@ -82,7 +82,7 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
         // wholly outside the limit (not even tessellated).
         bool clippedAway = (!m_clips.empty() && m_clips.back().empty) || !Finite(c);
         if (limit && !clippedAway && c.kind != DrawKind::PushClip && c.kind != DrawKind::PopClip) {
-            const IntRect b = FrameDamage::Bounds(list, c);
+            const IntRect b = bounds.size() == commands.size() ? bounds[i] : FrameDamage::Bounds(list, c);
             clippedAway = b.x >= limit->x + limit->w || b.x + b.w <= limit->x || b.y >= limit->y + limit->h ||
                           b.y + b.h <= limit->y;
         }

@@ -8,6 +8,7 @@
 #include "platform/render/RasterTypes.h"
 #include "platform/render/ShapeTessellator.h"
 
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -23,7 +24,10 @@ public:
     void Play(const engine::DrawList& list, const IntRect* limit = nullptr);
     // Draws only commands [first, end) over what the target holds (cleared first unless
     // `covered`); `first` must lie outside every clip (see LeadingRunOutsideClips).
-    void PlayRange(const engine::DrawList& list, const IntRect* limit, size_t first, size_t end, bool covered);
+    // `bounds`, when given, holds FrameDamage::Bounds of every command of the list (a
+    // frame drawn in many areas works them out once).
+    void PlayRange(const engine::DrawList& list, const IntRect* limit, size_t first, size_t end, bool covered,
+                   std::span<const IntRect> bounds = {});
 
     struct Stats {
         int commands = 0;

@@ -1,5 +1,7 @@
 #include "platform/render/SoftwareDrawListPlayer.h"
 
+#include "platform/render/FrameDamage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -36,13 +38,12 @@ void SoftwareDrawListPlayer::PlayFrame(const engine::DrawList& list, std::span<c
         PlayRange(list, nullptr, first, end, true);
         return;
     }
+    m_bounds.clear();
+    for (const engine::DrawCommand& c : list.Commands())
+        m_bounds.push_back(FrameDamage::Bounds(list, c));
     for (const IntRect& area : areas) {
-        if (first == 0) {
-            Play(list, &area);
-            continue;
-        }
-        CopyBackdrop(area);
-        PlayRange(list, &area, first, end, true);
+        if (first > 0) CopyBackdrop(area);
+        PlayRange(list, &area, first, end, first > 0 || CoversScreen(list), m_bounds);
     }
 }
 

@@ -61,6 +61,7 @@ private:
     size_t m_backdropCommands = 0;
     engine::DrawList m_backdropList; // the frame the backdrop was drawn from
     engine::DrawList m_previous;     // the last frame played
+    std::vector<IntRect> m_bounds;   // of each command of the frame drawn in areas
     size_t m_settledRun = 0;         // the shortest leading run seen the same in a row of frames
     int m_settledFrames = 0;
 };

@@ -183,12 +183,12 @@ void SdlApp::Pace(int frameRate, bool presented) {
 }
 
 bool SdlApp::Show(bool screenshot) {
-    // Bands of the screen redrawn apart: changes spread over it (chickens on every
-    // floor) leave most of each band alone.
-    constexpr int kBands = 8;
+    // Cells of the screen redrawn apart: changes spread over it (chickens on every
+    // floor, eggs in the pipe at its side) leave most of each cell alone.
+    constexpr int kBands = 8, kColumns = 4;
     const FrameDamage::Change change = m_redrawAll || screenshot
                                            ? FrameDamage::Change::All
-                                           : FrameDamage::Compare(m_shown, m_list, kBands, m_areas);
+                                           : FrameDamage::Compare(m_shown, m_list, kBands, m_areas, kColumns);
     if (change == FrameDamage::Change::None) return false;
     // A renderer's back buffer holds nothing to build on: it is always drawn whole.
     const bool partial = change == FrameDamage::Change::Area && m_player->Software();
