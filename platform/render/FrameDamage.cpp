@@ -204,33 +204,29 @@ FrameDamage::Change FrameDamage::Compare(const DrawList& before, const DrawList&
 }
 
 FrameDamage::Change FrameDamage::Compare(const DrawList& before, const DrawList& after, int bands,
-                                         std::vector<IntRect>& areas, int columns) {
+                                         std::vector<IntRect>& areas) {
     areas.clear();
     const int width = static_cast<int>(std::ceil(after.Width())), height = static_cast<int>(std::ceil(after.Height()));
     if (width <= 0 || height <= 0) return Change::All;
     bands = std::clamp(bands, 1, height);
-    columns = std::clamp(columns, 1, width);
-    const int bandHeight = (height + bands - 1) / bands, columnWidth = (width + columns - 1) / columns;
-    // Per cell, the x range and y range that changed (empty while x1 <= x0).
+    const int bandHeight = (height + bands - 1) / bands;
+    // Per band, the x range and y range that changed (empty while x1 <= x0).
     struct Span {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     static thread_local std::vector<Span> spans; // kept: a steady frame does not allocate
-    spans.assign(static_cast<size_t>(bands) * static_cast<size_t>(columns), Span{});
+    spans.assign(static_cast<size_t>(bands), Span{});
     const bool linedUp = ForEachChange(before, after, [&](IntRect r) {
         int x0, y0, x1, y1;
         if (!OnScreen(r, width, height, x0, y0, x1, y1)) return;
         for (int band = y0 / bandHeight; band <= (y1 - 1) / bandHeight && band < bands; ++band) {
+            Span& s = spans[static_cast<size_t>(band)];
             const int by0 = std::max(y0, band * bandHeight), by1 = std::min(y1, (band + 1) * bandHeight);
-            for (int column = x0 / columnWidth; column <= (x1 - 1) / columnWidth && column < columns; ++column) {
-                const int cx0 = std::max(x0, column * columnWidth), cx1 = std::min(x1, (column + 1) * columnWidth);
-                Span& s = spans[static_cast<size_t>(band) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
-                if (s.x1 <= s.x0) {
-                    s = {cx0, by0, cx1, by1};
-                } else {
-                    s.x0 = std::min(s.x0, cx0), s.x1 = std::max(s.x1, cx1);
-                    s.y0 = std::min(s.y0, by0), s.y1 = std::max(s.y1, by1);
-                }
+            if (s.x1 <= s.x0) {
+                s = {x0, by0, x1, by1};
+            } else {
+                s.x0 = std::min(s.x0, x0), s.x1 = std::max(s.x1, x1);
+                s.y0 = std::min(s.y0, by0), s.y1 = std::max(s.y1, by1);
             }
         }
     });

@@ -18,12 +18,11 @@ public:
     enum class Change { None, Area, All };
     // The change from `before` to `after`; with Area, `area` holds the rectangle (within the screen).
     static Change Compare(const engine::DrawList& before, const engine::DrawList& after, IntRect& area);
-    // The same, split into a grid of `bands` horizontal bands by `columns` columns of the
-    // screen, each cell with the part of it that changed: `areas` holds the cells that did
-    // (redrawn one by one, they cost less than their union where changes are spread out,
-    // as chickens over floors and eggs rising in the pipe beside them are).
+    // The same, split into `bands` horizontal bands of the screen, each with the part of
+    // it that changed: `areas` holds the bands that did (redrawn one by one, they cost
+    // less than their union where changes are spread out, as chickens over floors are).
     static Change Compare(const engine::DrawList& before, const engine::DrawList& after, int bands,
-                          std::vector<IntRect>& areas, int columns = 1);
+                          std::vector<IntRect>& areas);
     // A box that holds every pixel the command can touch (text: estimated generously from
     // its size and length); empty for clips.
     static IntRect Bounds(const engine::DrawList& list, const engine::DrawCommand& c);

@@ -183,12 +183,13 @@ void SdlApp::Pace(int frameRate, bool presented) {
 }
 
 bool SdlApp::Show(bool screenshot) {
-    // Cells of the screen redrawn apart: changes spread over it (chickens on every
-    // floor, eggs in the pipe at its side) leave most of each cell alone.
-    constexpr int kBands = 8, kColumns = 4;
+    // Bands of the screen redrawn apart: changes spread over it (chickens on every
+    // floor) leave most of each band alone. (Cutting them into columns as well measured
+    // dearer: each shape across a cell's edge is drawn again for every cell it touches.)
+    constexpr int kBands = 8;
     const FrameDamage::Change change = m_redrawAll || screenshot
                                            ? FrameDamage::Change::All
-                                           : FrameDamage::Compare(m_shown, m_list, kBands, m_areas, kColumns);
+                                           : FrameDamage::Compare(m_shown, m_list, kBands, m_areas);
     if (change == FrameDamage::Change::None) return false;
     // A renderer's back buffer holds nothing to build on: it is always drawn whole.
     const bool partial = change == FrameDamage::Change::Area && m_player->Software();
