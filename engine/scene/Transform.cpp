@@ -28,6 +28,7 @@ void Transform::Refresh() const {
         m_worldScale = m_localScale;
     }
     m_dirty = false;
+    if (m_parent) m_parent->m_childRefreshed = true;
 }
 
 Vec3 Transform::Position() const {
@@ -65,10 +66,19 @@ void Transform::Rotate(Vec3 eulerDegrees) {
     MarkDirty();
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const {
-    Refresh();
+Vec3 Transform::ToWorld(Vec3 local) const {
     Vec3 scaled = Unscaled(m_worldScale) ? local : Vec3::Scale(m_worldScale, local);
     return m_worldPosition + (Unturned(m_worldRotation) ? scaled : m_worldRotation * scaled);
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Refresh();
+    return ToWorld(local);
+}
+
+void Transform::TransformPoints(const Vec3* local, Vec3* world, size_t count) const {
+    Refresh();
+    for (size_t i = 0; i < count; ++i) world[i] = ToWorld(local[i]);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

@@ -47,6 +47,8 @@ public:
     void Rotate(Vec3 eulerDegrees);
 
     Vec3 TransformPoint(Vec3 local) const;
+    // TransformPoint of each of `count` points (in place if the same array), with one look at the parents.
+    void TransformPoints(const Vec3* local, Vec3* world, size_t count) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
     Vec3 Right() const { return Rotation() * Vec3{1, 0, 0}; }
@@ -72,13 +74,18 @@ private:
     friend class Scene;
     friend class GameObject;
     std::vector<Transform*>& SiblingList() const;
-    // A dirty transform's descendants are dirty too, so marking stops at a dirty one.
+    // A dirty transform's descendants are dirty too, so marking stops at a dirty one, and
+    // it walks the children only when one may have been read since (a moving chicken's
+    // hidden children are not: they would be visited every frame for nothing).
     void MarkDirty() {
         if (m_dirty) return;
         m_dirty = true;
+        if (!m_childRefreshed) return;
+        m_childRefreshed = false;
         for (Transform* c : m_children) c->MarkDirty();
     }
     void Refresh() const;
+    Vec3 ToWorld(Vec3 local) const; // once refreshed
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
@@ -87,6 +94,7 @@ private:
     Quaternion m_localRotation;
     Vec3 m_localScale{1, 1, 1};
     mutable bool m_dirty = true;
+    mutable bool m_childRefreshed = false; // a child became clean since the last marking
     mutable Vec3 m_worldPosition;
     mutable Quaternion m_worldRotation;
     mutable Vec3 m_worldScale{1, 1, 1};
