@@ -46,10 +46,12 @@ GameObject& Scene::NewObject(std::string name, Transform* parent, bool isTemplat
     go.m_sceneIndex = m_objects.size();
     m_objects.push_back(std::move(object));
     go.m_transform.m_parent = parent;
-    if (parent)
+    if (parent) {
         parent->m_children.push_back(&go.m_transform);
-    else
+        go.m_transform.SiblingsChanged();
+    } else {
         (isTemplate ? m_templateRoots : m_roots).push_back(&go.m_transform);
+    }
     if (m_loaded && !isTemplate) go.RefreshHierarchy(!parent || parent->GetGameObject().ActiveInHierarchy());
     return go;
 }
@@ -292,6 +294,7 @@ void Scene::DestroyImmediate(GameObject& object) {
     DestroyTree(object);
     auto& siblings = object.m_transform.SiblingList();
     std::erase(siblings, &object.m_transform);
+    object.m_transform.SiblingsChanged();
     object.m_transform.m_parent = nullptr;
     Free(object);
 }

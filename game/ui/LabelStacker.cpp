@@ -35,13 +35,12 @@ float LabelStacker::Clearance(const engine::TextMesh& lower, const engine::TextM
 }
 
 void LabelStacker::UpdateCandidates() {
-    const auto& children = GetTransform().Children();
-    bool same = children.size() == m_children.size();
-    for (size_t i = 0; same && i < children.size(); ++i) same = m_children[i].Get() == children[i];
-    if (same) return;
-    m_children.assign(children.begin(), children.end());
+    const engine::Transform& self = GetTransform();
+    if (m_scanned && self.ChildrenVersion() == m_childrenVersion) return;
+    m_scanned = true;
+    m_childrenVersion = self.ChildrenVersion();
     m_candidates.clear();
-    for (engine::Transform* child : children) {
+    for (engine::Transform* child : self.Children()) {
         engine::GameObject& go = child->GetGameObject();
         if (!go.GetComponent<IncomeTextAnimation>()) continue;
         if (auto* text = go.GetComponent<engine::TextMesh>()) m_candidates.emplace_back(text);

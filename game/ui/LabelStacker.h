@@ -7,6 +7,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Component.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace game {
@@ -40,11 +41,12 @@ private:
 
     // Finds the children that are floating labels again when the children changed. A floor
     // holds its chickens too (hundreds on a grown floor): looking through each one's
-    // components every frame cost more than the rest of the frame.
+    // components, or even comparing the list, every frame cost more than the stacking.
     void UpdateCandidates();
 
     // Kept between frames: a steady frame allocates nothing.
-    std::vector<engine::Ref<engine::Transform>> m_children;   // the children when last looked through
+    bool m_scanned = false;
+    uint32_t m_childrenVersion = 0;                           // of the children when last looked through
     std::vector<engine::Ref<engine::TextMesh>> m_candidates;  // those of them that are floating labels
     std::vector<engine::TextMesh*> m_labels;                  // this frame's shown labels
     std::vector<Extent> m_extents;                            // and what the test reads of them
