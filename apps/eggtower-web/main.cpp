@@ -4,18 +4,21 @@
 // server, the backend runs inside the page. Against the server the save follows the
 // player across devices (CloudSync): pulled after login, pushed in the background and
 // when the page is hidden. The house ads run their tasks on the main thread each frame
-// (the browser build has no threads).
+// (the browser build has no threads). A screen reader finds the balance, the popup that
+// opened and its buttons in the page's hidden accessible elements.
 #include "engine/loop/Engine.h"
 #include "engine/store/PreferencesStore.h"
 #include "game/core/Settings.h"
 #include "game/scene/GameSession.h"
 #include "game/services/CloudSync.h"
 #include "game/ui/CloudSavePopup.h"
+#include "game/ui/ScreenReaderFeed.h"
 #include "platform/web/FetchBackendClient.h"
 #include "platform/web/PageBackend.h"
 #include "platform/web/WebAnalytics.h"
 #include "platform/web/WebApp.h"
 #include "platform/web/WebAuthenticator.h"
+#include "platform/web/WebScreenReader.h"
 #include "platform/web/WebStorage.h"
 #include "sdk/ads/HouseAdNetwork.h"
 
@@ -35,9 +38,12 @@ struct WebGame {
     std::unique_ptr<game::CloudSync> cloud;
     engine::Subscription cloudTicks, cloudPauses;
     std::function<void()> pendingAdopt; // the cloud's progress replaces the game's next
+    platform::WebScreenReader reader{engine.Queue()};
+    game::ScreenReaderFeed readerFeed{engine, reader};
 
     void StartSession() {
         session = std::make_unique<game::GameSession>(engine, game::GameSession::Options{ads, backend.get()});
+        readerFeed.Attach(session->Objects());
     }
 
     // The cloud save through the server: started once the login has succeeded.
