@@ -44,7 +44,7 @@ public:
 
     static constexpr double kIdleAfterMs = 3000;
     // With no finger down for a while the page runs at 30 frames a second, as the desktop
-    // does: 20 saved a few points of a core but made the walking chickens judder.
+    // does (20 would save a few points of a core at the cost of smooth walking).
     static constexpr int kIdleFrameRate = 30;
     static constexpr int kTimerBelowRate = 50; // frame rates below this run on a timer
 
