@@ -38,11 +38,13 @@ set(EGG_UNITY_ALONE
   tests/engine/TweenTest.cpp
   tests/render/SoftwareRendererTest.cpp
   tests/server/ClientTest.cpp)
+get_property(egg_subdirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
 foreach(file ${EGG_UNITY_ALONE})
-  get_filename_component(dir ${file} DIRECTORY)
-  string(REGEX REPLACE "/.*" "" dir ${dir})
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}
-                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  string(REGEX REPLACE "/.*" "" dir ${file})
+  if(${CMAKE_SOURCE_DIR}/${dir} IN_LIST egg_subdirs)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endforeach()
 
 egg_collect_targets(${CMAKE_SOURCE_DIR} egg_all_targets)
