@@ -2,14 +2,20 @@
 # Load benchmark of eggtower-server on loopback: requests per second and p50/p99
 # latency of login, time, events (100-event batches) and save, on SQLite and on a
 # throwaway PostgreSQL cluster. The server (and PostgreSQL) run pinned to two cores
-# (taskset -c 0,1); wrk runs on two others. Bounded: each run lasts DURATION seconds
-# (default 10). Not part of the test command.
-# Usage: bench/server-load.sh [DURATION] [sqlite|postgresql|both]
+# (taskset -c 0,1); wrk runs on four others. Bounded: each run lasts DURATION seconds
+# (default 10). The server runs as it would for players: it writes its line per request
+# and its rate limits are on (set high enough never to refuse). Besides wrk's figures
+# each run prints the server's own CPU time per request (user + system, from
+# /proc/PID/stat), which a machine shared with other work disturbs less than the rate.
+# Not part of the test command.
+# Usage: bench/server-load.sh [DURATION] [sqlite|postgresql|both] [login,time,events,save]
+#   SERVER=path/to/eggtower-server picks another build (e.g. to compare two).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 duration=${1:-10}
 which=${2:-both}
-server=build/release/apps/eggtower-server
+modes=,${3:-login,time,events,save},
+server=${SERVER:-build/release/apps/eggtower-server}
 [ -x "$server" ] || { cmake --preset release >/dev/null && cmake --build --preset release -j 4 --target eggtower-server; }
 work=$(mktemp -d /tmp/egg-load-XXXXXX)
 pids=()
@@ -67,8 +73,8 @@ LUA
 
 start_server() { # database
   local log="$work/server.log"
-  taskset -c 0,1 "$server" --port 0 --quiet --data "$work" --database "$1" \
-    --rate-per-address 0 --rate-per-token 0 --threads 64 2>"$log" &
+  taskset -c 0,1 "$server" --port 0 --data "$work" --database "$1" \
+    --rate-per-address 1000000 --rate-per-token 1000000 --threads 64 2>"$log" &
   pids+=($!)
   for _ in $(seq 200); do
     port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log" | head -1)
@@ -78,16 +84,26 @@ start_server() { # database
   echo "server did not start: $(cat "$log")"; exit 1
 }
 
+cpu_ticks() { # user + system clock ticks of the server so far
+  awk '{print $14 + $15}' "/proc/${pids[-1]}/stat"
+}
+
 run() { # label, wrk threads, connections, script, mode
-  local out
+  [[ $modes == *,$1,* ]] || return 0
+  local out before after
+  before=$(cpu_ticks)
   out=$(EGG_LUA_DIR="$work" EGG_LOAD_MODE=${5:-} taskset -c 2,3,4,5 timeout $((duration + 20)) \
         wrk -t"$2" -c"$3" -d"${duration}s" --latency -s "$work/$4" "http://127.0.0.1:$port")
-  local rps p50 p99 errors
+  after=$(cpu_ticks)
+  local rps p50 p99 errors requests cpu
   rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
   p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
   errors=$(awk '/Non-2xx/ {print $5}' <<<"$out")
-  printf "%-11s %-7s %10s req/s   p50 %8s   p99 %8s   non-2xx %s\n" "$backend" "$1" "$rps" "$p50" "$p99" "${errors:-0}"
+  requests=$(awk '/requests in/ {print $1}' <<<"$out")
+  cpu=$(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v n="$requests" 'BEGIN { printf "%.0f", t / hz / n * 1e6 }')
+  printf "%-11s %-7s %10s req/s   p50 %8s   p99 %8s   non-2xx %s   server CPU %s us/request\n" \
+    "$backend" "$1" "$rps" "$p50" "$p99" "${errors:-0}" "$cpu"
   [ "$1" = events ] && printf "%-11s %-7s %10.0f events/s\n" "$backend" "" "$(awk -v r="$rps" 'BEGIN { print r * 100 }')"
   return 0
 }

@@ -12,7 +12,7 @@ int RateLimiter::Take(std::string_view key, Clock::time_point now) {
     if (m_rate <= 0) return 0;
     std::lock_guard lock(m_mutex);
     if (now - m_lastSweep > std::chrono::seconds(10)) Sweep(now);
-    auto it = m_buckets.find(std::string(key));
+    auto it = m_buckets.find(key);
     if (it == m_buckets.end()) it = m_buckets.emplace(std::string(key), Bucket{m_burst, now}).first;
     Bucket& bucket = it->second;
     const double elapsed = std::chrono::duration<double>(now - bucket.last).count();

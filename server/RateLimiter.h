@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -32,7 +33,12 @@ private:
     double m_rate;
     double m_burst;
     std::mutex m_mutex;
-    std::unordered_map<std::string, Bucket> m_buckets;
+    // Looked up by string_view: a request for a known key allocates nothing.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_map<std::string, Bucket, KeyHash, std::equal_to<>> m_buckets;
     Clock::time_point m_lastSweep{};
 };
 

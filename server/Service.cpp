@@ -9,6 +9,8 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace server {
 
@@ -107,6 +109,7 @@ Service::Service(Storage& storage, ServiceOptions options)
     m_server->set_keep_alive_max_count(10000);
     m_server->set_read_timeout(std::chrono::seconds(10));
     m_server->set_write_timeout(std::chrono::seconds(10));
+    if (!m_options.logLine) m_log = std::make_unique<LogBuffer>(STDERR_FILENO);
     Route();
 }
 
@@ -120,7 +123,10 @@ int Service::Bind() {
     return m_port;
 }
 
-void Service::Listen() { m_server->listen_after_bind(); }
+void Service::Listen() {
+    m_server->listen_after_bind();
+    if (m_log) m_log->Flush(); // the lines of the last requests before whatever is printed next
+}
 
 void Service::Stop() {
     if (m_server) m_server->stop();
@@ -132,16 +138,21 @@ std::int64_t Service::NowMs() const {
         .count();
 }
 
-void Service::Log(const httplib::Request& request, const httplib::Response& response) const {
+void Service::Log(const httplib::Request& request, const httplib::Response& response) {
     const double ms = t_requestStart == std::chrono::steady_clock::time_point{}
                           ? 0.0
                           : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_requestStart)
                                 .count();
     t_requestStart = {};
     // The path only: no query string, no header, no body.
-    std::string line = fmt::format("{} {} {} {:.1f} ms", request.method, request.path, response.status, ms);
-    if (m_options.logLine) m_options.logLine(line);
-    else std::fprintf(stderr, "%s\n", line.c_str());
+    fmt::memory_buffer line;
+    fmt::format_to(std::back_inserter(line), "{} {} {} {:.1f} ms", request.method, request.path, response.status, ms);
+    LogText({line.data(), line.size()});
+}
+
+void Service::LogText(std::string_view line) {
+    if (m_log) m_log->Write(line);
+    else m_options.logLine(std::string(line));
 }
 
 void Service::Route() {
@@ -168,8 +179,7 @@ void Service::Route() {
             try {
                 (this->*handler)(request, response);
             } catch (const StorageError& error) {
-                if (m_options.logLine) m_options.logLine(std::string("storage error: ") + error.what());
-                else std::fprintf(stderr, "storage error: %s\n", error.what());
+                LogText(std::string("storage error: ") + error.what());
                 response.set_header("Retry-After", "1");
                 Refuse(response, 503, "storage unavailable");
             }
@@ -196,43 +206,49 @@ bool Service::LimitAddress(const httplib::Request& request, httplib::Response& r
 
 std::optional<std::int64_t> Service::Authenticate(const httplib::Request& request, httplib::Response& response) {
     if (!LimitAddress(request, response)) return std::nullopt;
-    const std::string header = request.get_header_value("Authorization");
-    const std::string_view value(header);
+    const auto header = request.headers.find("Authorization");
+    const std::string_view value = header == request.headers.end() ? std::string_view() : header->second;
     if (!value.starts_with(protocol::BearerPrefix) || !IsHexToken(value.substr(protocol::BearerPrefix.size()))) {
         Refuse(response, 401, "session token missing or malformed");
         return std::nullopt;
     }
-    const std::string hash = m_tokens.Hash(value.substr(protocol::BearerPrefix.size()));
-    if (const int wait = m_tokenLimiter.Take(hash)) {
+    const Tokens::Digest digest = m_tokens.TokenDigest(value.substr(protocol::BearerPrefix.size()));
+    if (const int wait = m_tokenLimiter.Take({reinterpret_cast<const char*>(digest.data()), digest.size()})) {
         TooMany(response, wait);
         return std::nullopt;
     }
-    auto player = FindSession(hash, NowMs());
+    auto player = FindSession(digest, NowMs());
     if (!player) Refuse(response, 401, "session unknown or expired");
     return player;
 }
 
-std::optional<std::int64_t> Service::FindSession(const std::string& hash, std::int64_t nowMs) {
+std::size_t Service::DigestHash::operator()(const Tokens::Digest& digest) const {
+    std::size_t value = 0;
+    std::memcpy(&value, digest.data(), sizeof value);
+    return value;
+}
+
+std::optional<std::int64_t> Service::FindSession(const Tokens::Digest& digest, std::int64_t nowMs) {
     {
         std::lock_guard lock(m_sessionsMutex);
-        const auto it = m_sessions.find(hash);
+        const auto it = m_sessions.find(digest);
         if (it != m_sessions.end()) {
             if (nowMs < it->second.expiresMs) return it->second.player;
             m_sessions.erase(it);
             return std::nullopt;
         }
     }
-    const auto player = m_storage.FindSession(hash, nowMs);
+    const auto player = m_storage.FindSession(Tokens::Hex(digest), nowMs);
     // Found elsewhere (another server's login, or before a restart): the expiry is not
     // at hand, so keep it for a minute at most.
-    if (player) CacheSession(hash, {*player, nowMs + 60'000});
+    if (player) CacheSession(digest, {*player, nowMs + 60'000});
     return player;
 }
 
-void Service::CacheSession(const std::string& hash, CachedSession session) {
+void Service::CacheSession(const Tokens::Digest& digest, CachedSession session) {
     std::lock_guard lock(m_sessionsMutex);
     if (m_sessions.size() >= MaxCachedSessions) m_sessions.clear(); // crude, bounded; misses refill it
-    m_sessions[hash] = session;
+    m_sessions[digest] = session;
 }
 
 void Service::OnLogin(const httplib::Request& request, httplib::Response& response) {
@@ -247,10 +263,10 @@ void Service::OnLogin(const httplib::Request& request, httplib::Response& respon
     answer.playerId = std::to_string(*player);
     answer.sessionToken = m_tokens.NewToken();
     answer.expiresInSeconds = m_options.sessionLifetime.count();
-    const std::string hash = m_tokens.Hash(answer.sessionToken);
+    const Tokens::Digest digest = m_tokens.TokenDigest(answer.sessionToken);
     const std::int64_t expires = now + answer.expiresInSeconds * 1000;
-    m_storage.AddSession(*player, hash, now, expires);
-    CacheSession(hash, {*player, expires});
+    m_storage.AddSession(*player, Tokens::Hex(digest), now, expires);
+    CacheSession(digest, {*player, expires});
     answer.serverTimeMs = NowMs();
     Answer(response, 200, protocol::Dump(answer));
 }

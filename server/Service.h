@@ -5,6 +5,7 @@
 // milliseconds, never a token or a save.
 #pragma once
 
+#include "server/LogBuffer.h"
 #include "server/RateLimiter.h"
 #include "server/Storage.h"
 #include "server/Tokens.h"
@@ -37,7 +38,7 @@ struct ServiceOptions {
     double ratePerToken = 50, burstPerToken = 100;
     int threads = 64; // request threads; an open keep-alive connection holds one
     std::function<std::int64_t()> clockMs;               // empty: the system clock
-    std::function<void(const std::string&)> logLine;     // empty: stderr
+    std::function<void(const std::string&)> logLine;     // empty: stderr, buffered (see LogBuffer)
 };
 
 class Service {
@@ -58,7 +59,8 @@ public:
 
 private:
     void Route();
-    void Log(const httplib::Request& request, const httplib::Response& response) const;
+    void Log(const httplib::Request& request, const httplib::Response& response);
+    void LogText(std::string_view line);
     std::int64_t NowMs() const;
     // The session's player, or nothing after answering 401/429.
     std::optional<std::int64_t> Authenticate(const httplib::Request& request, httplib::Response& response);
@@ -72,23 +74,27 @@ private:
     void OnAdmin(const httplib::Request& request, httplib::Response& response);
     void OnStatic(const httplib::Request& request, httplib::Response& response);
 
-    // Sessions found in the storage, by token hash: a session never ends before it
+    // Sessions found in the storage, by token digest: a session never ends before it
     // expires, so a hit needs no database round trip (also with several servers).
     struct CachedSession {
         std::int64_t player;
         std::int64_t expiresMs;
     };
-    std::optional<std::int64_t> FindSession(const std::string& hash, std::int64_t nowMs);
-    void CacheSession(const std::string& hash, CachedSession session);
+    struct DigestHash {
+        std::size_t operator()(const Tokens::Digest& digest) const; // a digest is uniform already
+    };
+    std::optional<std::int64_t> FindSession(const Tokens::Digest& digest, std::int64_t nowMs);
+    void CacheSession(const Tokens::Digest& digest, CachedSession session);
     static constexpr std::size_t MaxCachedSessions = 100'000;
     std::mutex m_sessionsMutex;
-    std::unordered_map<std::string, CachedSession> m_sessions;
+    std::unordered_map<Tokens::Digest, CachedSession, DigestHash> m_sessions;
 
     Storage& m_storage;
     ServiceOptions m_options;
     Tokens m_tokens;
     RateLimiter m_addressLimiter;
     RateLimiter m_tokenLimiter;
+    std::unique_ptr<LogBuffer> m_log; // without options.logLine
     std::unique_ptr<httplib::Server> m_server;
     int m_port = 0;
 };

@@ -9,7 +9,7 @@ namespace server {
 
 namespace {
 
-template <std::size_t N> std::string Hex(const std::array<unsigned char, N>& bytes) {
+template <std::size_t N> std::string HexOf(const std::array<unsigned char, N>& bytes) {
     std::string hex(N * 2 + 1, '\0');
     sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
     hex.pop_back();
@@ -25,15 +25,18 @@ Tokens::Tokens() {
 std::string Tokens::NewToken() const {
     std::array<unsigned char, 32> bytes{};
     randombytes_buf(bytes.data(), bytes.size());
-    return Hex(bytes);
+    return HexOf(bytes);
 }
 
-std::string Tokens::Hash(std::string_view token) const {
-    std::array<unsigned char, crypto_generichash_BYTES> digest{};
+Tokens::Digest Tokens::TokenDigest(std::string_view token) const {
+    static_assert(std::tuple_size_v<Digest> == crypto_generichash_BYTES);
+    Digest digest{};
     crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(token.data()),
                        token.size(), nullptr, 0);
-    return Hex(digest);
+    return digest;
 }
+
+std::string Tokens::Hex(const Digest& digest) { return HexOf(digest); }
 
 bool Tokens::SameSecret(std::string_view a, std::string_view b) {
     // Compare hashes of equal length, so neither the length nor the content leaks.

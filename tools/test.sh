@@ -21,6 +21,6 @@ ctest --preset web -j "$jobs"
 npm run --silent e2e
 run asan
 ctest --preset asan -j "$jobs"
-run tsan ads_tests
+run tsan ads_tests server_tests
 ctest --preset tsan -j "$jobs"
 echo "All test configurations passed."

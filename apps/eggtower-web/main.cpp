@@ -1,20 +1,28 @@
 // The browser game: the real scene on a canvas. The store lives in localStorage (the
 // desktop's format and MAC). Served by eggtower-server (now or on an earlier visit), the
 // game logs in to it, takes its clock and sends it analytics; served by a plain file
-// server, the backend runs inside the page. The house ads run their tasks on the main
-// thread each frame (the browser build has no threads).
+// server, the backend runs inside the page. Against the server the save follows the
+// player across devices (CloudSync): pulled after login, pushed in the background and
+// when the page is hidden. The house ads run their tasks on the main thread each frame
+// (the browser build has no threads). A screen reader finds the balance, the popup that
+// opened and its buttons in the page's hidden accessible elements.
 #include "engine/loop/Engine.h"
 #include "engine/store/PreferencesStore.h"
 #include "game/core/Settings.h"
 #include "game/scene/GameSession.h"
+#include "game/services/CloudSync.h"
+#include "game/ui/CloudSavePopup.h"
+#include "game/ui/ScreenReaderFeed.h"
 #include "platform/web/FetchBackendClient.h"
 #include "platform/web/PageBackend.h"
 #include "platform/web/WebAnalytics.h"
 #include "platform/web/WebApp.h"
 #include "platform/web/WebAuthenticator.h"
+#include "platform/web/WebScreenReader.h"
 #include "platform/web/WebStorage.h"
 #include "sdk/ads/HouseAdNetwork.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,6 +35,50 @@ struct WebGame {
     std::unique_ptr<sdk::BackendClient> backend;
     std::shared_ptr<sdk::HouseAdNetwork> ads;
     std::unique_ptr<game::GameSession> session;
+    std::unique_ptr<game::CloudSync> cloud;
+    engine::Subscription cloudTicks, cloudPauses;
+    std::function<void()> pendingAdopt; // the cloud's progress replaces the game's next
+    platform::WebScreenReader reader{engine.Queue()};
+    game::ScreenReaderFeed readerFeed{engine, reader};
+
+    void StartSession() {
+        session = std::make_unique<game::GameSession>(engine, game::GameSession::Options{ads, backend.get()});
+        readerFeed.Attach(session->Objects());
+    }
+
+    // The cloud save through the server: started once the login has succeeded.
+    void SyncSaves(platform::FetchBackendClient& client) {
+        game::CloudSync::Hooks hooks = game::CloudSync::RequestsOf(client);
+        hooks.ask = [this](const game::SaveFigures& local, const game::SaveFigures& cloud,
+                           game::CloudSync::Choose choose) {
+            session->Objects().cloudSavePopup->Ask(local, cloud, std::move(choose));
+        };
+        // Between two frames: never inside the tick that runs the scene to be replaced.
+        hooks.adopt = [this](std::function<void()> replaceStore) { pendingAdopt = std::move(replaceStore); };
+        cloud = std::make_unique<game::CloudSync>(*store, std::move(hooks));
+        cloudTicks = engine.EveryUpdate().Subscribe([this, &client, started = false](float) mutable {
+            if (!started && client.IsLoggedIn()) {
+                started = true;
+                cloud->Start();
+            }
+            cloud->Tick();
+        });
+        // After the game's own save on pause (the scene hears of the pause first).
+        cloudPauses = engine.PauseEvents().Subscribe([this](bool paused) {
+            if (paused) cloud->PushNow();
+        });
+    }
+
+    void BeforeTick() {
+        if (pendingAdopt) {
+            const auto replaceStore = std::move(pendingAdopt);
+            pendingAdopt = nullptr;
+            session.reset(); // what it writes on the way out is replaced next
+            replaceStore();
+            StartSession();
+        }
+        ads->RunDueTasks();
+    }
 };
 
 } // namespace
@@ -43,7 +95,9 @@ int main() {
     if (platform::FetchBackendClient::PageUsesServer()) {
         platform::FetchBackendOptions options;
         options.titleId = settings.backendTitleId;
-        web.backend = std::make_unique<platform::FetchBackendClient>(web.engine.Queue(), options);
+        auto client = std::make_unique<platform::FetchBackendClient>(web.engine.Queue(), options);
+        web.SyncSaves(*client);
+        web.backend = std::move(client);
         sdk::Analytics::Install(std::make_unique<platform::WebAnalytics>());
     } else {
         web.backend = std::make_unique<platform::PageBackend>(web.engine.Queue(), settings.backendTitleId);
@@ -58,8 +112,7 @@ int main() {
     ads.InterstitialCloseDelaySeconds = 2;
     web.ads = std::make_shared<sdk::HouseAdNetwork>(ads);
 
-    web.session = std::make_unique<game::GameSession>(
-        web.engine, game::GameSession::Options{web.ads, web.backend.get()});
-    web.app.Run(web.engine, [] { web.ads->RunDueTasks(); });
+    web.StartSession();
+    web.app.Run(web.engine, [] { web.BeforeTick(); });
     return 0;
 }

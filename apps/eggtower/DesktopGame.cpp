@@ -120,14 +120,7 @@ void DesktopGame::StartSession() {
 }
 
 void DesktopGame::SyncSaves(sdk::HttpBackendClient& http) {
-    game::CloudSync::Hooks hooks;
-    hooks.pull = [&http](game::CloudSync::OnSave onSave, sdk::BackendClient::OnError onError) {
-        http.GetSave(std::move(onSave), std::move(onError));
-    };
-    hooks.push = [&http](sdk::protocol::SavePutRequest save, game::CloudSync::OnRevision onSaved,
-                         game::CloudSync::OnRevision onConflict, sdk::BackendClient::OnError onError) {
-        http.PutSave(std::move(save), std::move(onSaved), std::move(onConflict), std::move(onError));
-    };
+    game::CloudSync::Hooks hooks = game::CloudSync::RequestsOf(http);
     hooks.ask = [this](const game::SaveFigures& local, const game::SaveFigures& cloud, game::CloudSync::Choose choose) {
         m_session->Objects().cloudSavePopup->Ask(local, cloud, std::move(choose));
     };

@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ui/UIPopup.h"
 
 namespace game {
 
@@ -36,11 +37,16 @@ void AchievementToast::ShowNext() {
     Picture->SetPicture(m_showing->picture);
     Name->SetText(m_showing->name);
     Description->SetText(m_showing->description);
-    Strip->SetActive(true);
+    Strip->SetActive(UIPopup::CurrentOpen() == nullptr);
 }
 
 void AchievementToast::Update() {
     if (!m_showing) return;
+    // A popup's title and close button sit where the strip does: the toast waits, its time
+    // held, until the popup is closed (an upgrade inside the floor popup earns one often).
+    const bool popupOpen = UIPopup::CurrentOpen() != nullptr;
+    if (Strip->ActiveSelf() == popupOpen) Strip->SetActive(!popupOpen);
+    if (popupOpen) return;
     m_left -= GetEngine().GetTime().UnscaledDeltaTime();
     if (m_left <= 0) ShowNext();
 }

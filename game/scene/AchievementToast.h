@@ -1,6 +1,6 @@
 // A strip at the top of the screen that shows an achievement as it is earned: its picture,
 // its name and its description, for a few seconds; achievements earned together follow
-// one another. It takes no pointer input.
+// one another. It takes no pointer input, and it waits while a popup is open.
 #pragma once
 
 #include "engine/scene/Component.h"

@@ -3,6 +3,9 @@
 #include "engine/log/Log.h"
 #include "game/core/SaveKeys.h"
 
+#include <functional>
+#include <string>
+
 namespace game {
 
 namespace protocol = sdk::protocol;
@@ -37,10 +40,17 @@ SaveFigures CloudSync::FiguresOf(const protocol::SaveData& data) {
             static_cast<int>(NumberOf(data, keys::FloorsAmount))};
 }
 
+std::int32_t CloudSync::Fingerprint(const protocol::SaveData& data) {
+    // Compared only with what this same build wrote, so the standard library's hash will do.
+    const std::size_t hash = std::hash<std::string>{}(protocol::ToJson(data).dump());
+    const auto folded = static_cast<std::int32_t>(static_cast<std::uint32_t>(hash ^ (hash >> 31 >> 1)));
+    return folded == 0 ? 1 : folded; // 0 stands for nothing sent
+}
+
 protocol::SaveData CloudSync::Snapshot() const {
     protocol::SaveData data;
     m_store.ForEach([&](std::string_view key, const engine::PreferenceValue& value) {
-        if (key == RevisionKey || data.size() >= protocol::MaxSaveEntries) return;
+        if (key == RevisionKey || key == SentKey || data.size() >= protocol::MaxSaveEntries) return;
         if (protocol::IsPlainId(key, protocol::MaxSaveKeyBytes)) data.emplace(std::string(key), value);
     });
     return data;
@@ -69,7 +79,8 @@ void CloudSync::Pull() {
 
 void CloudSync::OnPulled(const protocol::SaveState& cloud) {
     const protocol::SaveData local = Snapshot();
-    if (cloud.revision > Revision() && cloud.data != local) {
+    const bool ours = m_store.GetInt(SentKey, 0) == Fingerprint(cloud.data);
+    if (cloud.revision > Revision() && cloud.data != local && !ours) {
         m_cloud = cloud;
         m_state = State::Asking;
         engine::Log::Info("Cloud save: revision " + std::to_string(cloud.revision) + " from another device");
@@ -138,6 +149,8 @@ void CloudSync::Push() {
     protocol::SavePutRequest save{Revision(), Snapshot()};
     if (m_pushedOnce && save.data == m_lastPushed) return;
     m_state = State::Pushing;
+    // Kept with the save that the pause writes next, in case the answer never comes.
+    m_store.SetInt(SentKey, Fingerprint(save.data));
     std::weak_ptr<bool> alive = m_alive;
     auto pushed = std::make_shared<protocol::SaveData>(save.data);
     m_hooks.push(

@@ -5,7 +5,8 @@
 // often than the interval. A push the server refuses because a newer save exists pulls
 // and asks again: no progress is ever replaced without the player's choice.
 //
-// The revision this device's save grew from is kept in the store under "cloud_rev".
+// The revision this device's save grew from is kept in the store under "cloud_rev", and
+// a fingerprint of the save it last pushed under "cloud_sent".
 // The host owns this object and hands it the requests, the question to the player and
 // the replacement of the running game by the cloud's progress.
 #pragma once
@@ -34,7 +35,7 @@ public:
     using OnRevision = std::function<void(std::int64_t)>;
     using Choose = std::function<void(bool keepCloud)>;
     struct Hooks {
-        // HttpBackendClient::GetSave and PutSave have these forms.
+        // HttpBackendClient::GetSave and PutSave have these forms (see RequestsOf).
         std::function<void(OnSave, sdk::BackendClient::OnError)> pull;
         std::function<void(sdk::protocol::SavePutRequest, OnRevision onSaved, OnRevision onConflict,
                            sdk::BackendClient::OnError)>
@@ -46,7 +47,24 @@ public:
         std::function<std::chrono::steady_clock::time_point()> clock; // empty: steady_clock
     };
 
+    // The requests of a client with GetSave and PutSave (the desktop's and the browser's).
+    template <class Client> static Hooks RequestsOf(Client& client) {
+        Hooks hooks;
+        hooks.pull = [&client](OnSave onSave, sdk::BackendClient::OnError onError) {
+            client.GetSave(std::move(onSave), std::move(onError));
+        };
+        hooks.push = [&client](sdk::protocol::SavePutRequest save, OnRevision onSaved, OnRevision onConflict,
+                               sdk::BackendClient::OnError onError) {
+            client.PutSave(std::move(save), std::move(onSaved), std::move(onConflict), std::move(onError));
+        };
+        return hooks;
+    }
+
     static constexpr std::string_view RevisionKey = "cloud_rev";
+    // A fingerprint of the save last pushed. A push sent as the app went away may have
+    // landed with its answer lost: a newer revision holding exactly that save is this
+    // device's own, not another device's, and is not asked about.
+    static constexpr std::string_view SentKey = "cloud_sent";
 
     CloudSync(engine::PreferencesStore& store, Hooks hooks, std::chrono::seconds interval = std::chrono::seconds(10));
     ~CloudSync();
@@ -65,6 +83,7 @@ public:
     std::int64_t Revision() const;
 
     static SaveFigures FiguresOf(const sdk::protocol::SaveData& data);
+    static std::int32_t Fingerprint(const sdk::protocol::SaveData& data);
 
 private:
     enum class State { Offline, Pulling, Asking, Pushing, Synced };

@@ -199,6 +199,58 @@ void FetchBackendClient::GetServerTime(OnTime onTime, OnError onError) {
          });
 }
 
+void FetchBackendClient::GetSave(OnSave onSave, OnError onError) {
+    if (!m_loggedIn) return Fail(std::move(onError), sdk::MakeBackendError("GetSave", std::string(NotLoggedIn)));
+    Call("GET", protocol::SavePath, {}, true,
+         [self = m_self, onSave = std::move(onSave), onError = std::move(onError)](sdk::HttpReply reply) mutable {
+             FetchBackendClient* client = *self;
+             if (!client) return;
+             protocol::SaveState answer;
+             std::string error;
+             if (reply.Ok() && protocol::Parse(reply.body, answer, error)) {
+                 client->m_queue.Post([self, onSave = std::move(onSave), answer = std::move(answer)] {
+                     if (*self && onSave) onSave(answer);
+                 });
+                 return;
+             }
+             client->Fail(std::move(onError), reply.Ok()
+                                                  ? sdk::MakeBackendError("GetSave", "bad answer from the server", error)
+                                                  : sdk::ReplyError("GetSave", reply));
+         });
+}
+
+void FetchBackendClient::PutSave(protocol::SavePutRequest save, OnSaved onSaved, OnConflict onConflict,
+                                 OnError onError) {
+    if (!m_loggedIn) return Fail(std::move(onError), sdk::MakeBackendError("PutSave", std::string(NotLoggedIn)));
+    Call("PUT", protocol::SavePath, protocol::Dump(save), true,
+         [self = m_self, onSaved = std::move(onSaved), onConflict = std::move(onConflict),
+          onError = std::move(onError)](sdk::HttpReply reply) mutable {
+             FetchBackendClient* client = *self;
+             if (!client) return;
+             std::string error;
+             if (reply.Ok()) {
+                 protocol::SavePutResponse answer;
+                 if (protocol::Parse(reply.body, answer, error)) {
+                     client->m_queue.Post([self, onSaved = std::move(onSaved), r = answer.revision] {
+                         if (*self && onSaved) onSaved(r);
+                     });
+                     return;
+                 }
+             } else if (reply.status == 409) {
+                 protocol::ErrorResponse answer;
+                 if (protocol::Parse(reply.body, answer, error) && answer.revision) {
+                     client->m_queue.Post([self, onConflict = std::move(onConflict), r = *answer.revision] {
+                         if (*self && onConflict) onConflict(r);
+                     });
+                     return;
+                 }
+             }
+             client->Fail(std::move(onError), reply.Ok() || reply.status == 409
+                                                  ? sdk::MakeBackendError("PutSave", "bad answer from the server", error)
+                                                  : sdk::ReplyError("PutSave", reply));
+         });
+}
+
 void FetchBackendClient::Fail(OnError onError, sdk::BackendError error) {
     m_queue.Post([self = m_self, onError = std::move(onError), error = std::move(error)] {
         if (*self && onError) onError(error);

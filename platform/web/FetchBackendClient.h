@@ -47,6 +47,19 @@ public:
     // The server's time, corrected by half the round trip.
     void GetServerTime(OnTime onTime, OnError onError) override;
 
+    using OnSave = std::function<void(const sdk::protocol::SaveState&)>;
+    using OnSaved = std::function<void(std::int64_t revision)>;
+    using OnConflict = std::function<void(std::int64_t newerRevision)>;
+    // The server's newest save (revision 0 when it holds none).
+    void GetSave(OnSave onSave, OnError onError);
+    // Writes a save grown from its base revision; a newer save on the server refuses it
+    // and onConflict learns that save's revision. Sent while the page is hidden or going
+    // away, the request is made to outlive the page.
+    void PutSave(sdk::protocol::SavePutRequest save, OnSaved onSaved, OnConflict onConflict, OnError onError);
+
+    // Whether a login has succeeded (its answer has been delivered).
+    bool IsLoggedIn() const { return m_loggedIn; }
+
     // Whether the page came from eggtower-server, now or on an earlier visit (settled
     // before the game starts; a plain file server never answers its health check).
     static bool PageUsesServer();

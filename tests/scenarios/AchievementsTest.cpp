@@ -44,6 +44,19 @@ TEST(Achievements, EarnedOnceShownByTheToastAndKeptThroughPrestigeAndRestart) {
     EXPECT_FALSE(HasLabel(restarted, "Second Storey"));
 }
 
+TEST(Achievements, TheToastWaitsWhileAPopupIsOpenAndShowsWhenItCloses) {
+    // An upgrade inside the floor popup earns "Busy Coop"; the strip would cover the popup's
+    // title and close button, so it waits with its time held.
+    auto dumps = RunScript("set int floor_1 9\nset double money 1e9\nstart\nadvance 1\n"
+                           "click Floor#1/UpgradeButton\nadvance 0.5\nclick FloorUpgradeButton\nadvance 5\ndump open\n"
+                           "click FloorClose\nadvance 1\ndump closed\nadvance 4\ndump later\n");
+    ASSERT_EQ(dumps.size(), 3u);
+    EXPECT_EQ(dumps[0]["store"].value("ach_floor_level_10", false), true);
+    EXPECT_FALSE(HasLabel(dumps[0], "Busy Coop")) << "not over the open popup";
+    EXPECT_TRUE(HasLabel(dumps[1], "Busy Coop")) << "shown once the popup is closed, for its full time";
+    EXPECT_FALSE(HasLabel(dumps[2], "Busy Coop"));
+}
+
 TEST(Achievements, TotalsCountAcrossRunsAndUnreachedOnesStayLocked) {
     // Taps on the tower and eggs sold add up; a tap is 0.1 s, as a player gives it.
     std::string script = "set double ach_stat_taps 99\nset double ach_stat_eggs 999\nstart\nadvance 1\n";

@@ -39,7 +39,9 @@ struct Uploading {
     void Connect(const std::string& url, bool login) {
         sdk::HttpBackendOptions options;
         options.baseUrl = url;
-        options.connectTimeout = options.readTimeout = 500ms;
+        // A closed port refuses at once; a live server gets time to answer even on a
+        // busy machine under the thread sanitizer (one try, no retry to hide a slow one).
+        options.connectTimeout = options.readTimeout = 5s;
         options.attempts = 1;
         client = std::make_unique<sdk::HttpBackendClient>(queue, options);
         if (!login) return;

@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -160,6 +162,50 @@ TEST(Service, AStaleSaveIsRefusedWithTheNewerRevisionAndTwentyAreKept) {
     EXPECT_EQ(newest["data"]["AD"]["b"], true);
     EXPECT_EQ(s.storage.CountSaveRevisions(1), 20);
     EXPECT_EQ(s.storage.GetStats(0).playersByLevel.at(25), 1) << "the admin page sees the newest level";
+}
+
+TEST(Service, PlayersServedAtOnceEachGetTheirOwnAnswers) {
+    // Request threads in parallel through the rate limits, the session cache and the
+    // SQLite connections (the thread-sanitizer run checks these paths too).
+    auto options = RunningService::Quiet();
+    options.ratePerAddress = options.burstPerAddress = 1e6;
+    options.ratePerToken = options.burstPerToken = 1e6;
+    SqliteService s(options);
+    constexpr int Players = 6, Rounds = 20;
+    std::vector<std::int64_t> ids(Players, 0), revisions(Players, 0);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> players;
+    for (int p = 0; p < Players; ++p)
+        players.emplace_back([&, p] {
+            httplib::Client client(s.service.Url());
+            auto login = client.Post("/v1/login", R"({"kind":"custom","id":"crowd-)" + std::to_string(p) + R"("})",
+                                     "application/json");
+            if (!login || login->status != 200) return void(++failures);
+            const Json session = Json::parse(login->body);
+            const auto headers = Bearer(session["sessionToken"]);
+            ids[p] = std::stoll(session["playerId"].get<std::string>());
+            for (int round = 0; round < Rounds; ++round) {
+                auto time = client.Get("/v1/time", headers);
+                auto events = client.Post("/v1/events", headers, R"({"events":[{"id":"a","timeMs":1},{"id":"b","timeMs":2}]})",
+                                          "application/json");
+                auto save = client.Put("/v1/save", headers,
+                                       R"({"baseRevision":)" + std::to_string(revisions[p]) +
+                                           R"(,"data":{"PLayerLevel":{"i":)" + std::to_string(p) + "}}}",
+                                       "application/json");
+                if (!time || time->status != 200 || !events || events->status != 200 || !save || save->status != 200)
+                    return void(++failures);
+                revisions[p] = Json::parse(save->body)["revision"];
+            }
+            auto saved = client.Get("/v1/save", headers);
+            if (!saved || Json::parse(saved->body)["data"]["PLayerLevel"]["i"] != p) ++failures;
+        });
+    for (auto& player : players)
+        player.join();
+    ASSERT_EQ(failures, 0);
+    for (int p = 0; p < Players; ++p) {
+        EXPECT_EQ(revisions[p], Rounds) << "player " << p;
+        EXPECT_EQ(s.storage.CountEvents(ids[p]), 2 * Rounds) << "player " << p;
+    }
 }
 
 TEST(Service, TooManyRequestsWaitTheirTurn) {

@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { open, start, waitFrames, Finger, pixel, preset, saveText, texts, waitText, STORE_KEY } from './harness.mjs';
+import { open, start, waitFrames, Finger, hide, pixel, preset, saveText, texts, waitText, STORE_KEY } from './harness.mjs';
 
 // Where the first floor's upgrade arrow sits on this screen, in CSS pixels.
 const FLOOR_ARROW = [58, 470];
@@ -36,15 +36,6 @@ async function hasText(page, pattern) {
 // The stored save as text, or null.
 function storedSave(page) {
   return page.evaluate((key) => localStorage.getItem(key), STORE_KEY);
-}
-
-// Tells the page it was hidden, as switching apps does (headless pages never really hide).
-async function hide(page, hidden = true) {
-  await page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
 }
 
 test('the first frame is drawn soon, at the canvas size times the pixel ratio', async (t) => {

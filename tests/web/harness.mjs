@@ -83,6 +83,16 @@ export async function waitFrames(page, frames) {
   await page.waitForFunction((n) => globalThis.EggTower && EggTower.stats.frames >= n, target, { timeout: 20000 });
 }
 
+// Tells the page it was hidden (or shown again), as switching apps does (headless pages
+// never really hide).
+export async function hide(page, hidden = true) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
 // Touch input through the DevTools protocol, in CSS pixels: what a finger does.
 export class Finger {
   constructor(page, session) { this.page = page; this.session = session; }

@@ -56,7 +56,9 @@ test('served by eggtower-server: its clock and analytics reach the game, which s
   await hide(page);
   const request = await sent;
   assert.equal((await request.response()).status(), 200);
-  assert.deepEqual(request.postDataJSON().events.map((e) => e.id), ['OfflineIncome:1xCollected']);
+  // (An ad that loaded meanwhile on a slow machine may have its event in the batch too.)
+  assert.deepEqual(request.postDataJSON().events.map((e) => e.id).filter((id) => !id.startsWith('AD:')),
+                   ['OfflineIncome:1xCollected']);
   await page.waitForFunction(() => EggTower.events.load().events.length === 0);
 
   // After this first visit the service worker has the game; the server goes away.

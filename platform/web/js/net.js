@@ -4,6 +4,7 @@
 const SERVER_KEY = 'eggtower.server';
 const QUEUE_KEY = 'eggtower.events';
 const PROBE_MS = 1500;
+const KEEPALIVE_BYTES = 60000; // browsers allow 64 KiB of bodies in flight past a page's end
 
 export const EVENTS_PATH = 'v1/events';
 export const MAX_BATCH = 500;         // the server takes at most this many a batch
@@ -29,6 +30,7 @@ export const net = {
   useServer: false,
   token: '',
   bodies: new Map(),
+  leaving: false, // between pagehide and pageshow
 
   // Resolves once it is known whether the page came from eggtower-server: at once when
   // an earlier visit found it (so a slow network never holds up the start), else after
@@ -65,7 +67,10 @@ export const net = {
       this.bodies.set(id, text);
       globalThis.Module._egg_fetch_done(id, status, performance.now() - start, retryAfter);
     };
-    fetch(url(path.replace(/^\//, '')), { method, headers, body: body || undefined, cache: 'no-store', signal: abort.signal })
+    // Sent while the page is hidden or going away (the game's save on pause), the request
+    // must outlive the page; the browser takes only small bodies so.
+    const keepalive = (document.visibilityState === 'hidden' || this.leaving) && body.length <= KEEPALIVE_BYTES;
+    fetch(url(path.replace(/^\//, '')), { method, headers, body: body || undefined, cache: 'no-store', keepalive, signal: abort.signal })
       .then((r) => r.text().then((text) => done(r.status, text, parseInt(r.headers.get('Retry-After') || '0', 10) || 0)))
       .catch((e) => done(0, abort.signal.aborted ? 'timed out' : String(e && e.message || e), 0));
   },
@@ -79,6 +84,12 @@ export const net = {
     events.flush();
   },
 };
+
+// Registered before the page's own pagehide handler, which tells the game to save.
+if (typeof window !== 'undefined') {
+  window.addEventListener('pagehide', () => { net.leaving = true; });
+  window.addEventListener('pageshow', () => { net.leaving = false; });
+}
 
 // Analytics events waiting for the server, kept in localStorage across visits.
 export const events = {

@@ -5,6 +5,7 @@ import { page, registerServiceWorker } from './page.js';
 import { storage, mac, backend } from './store.js';
 import { audio } from './audio.js';
 import { net, events } from './net.js';
+import { reader } from './reader.js';
 
 let replayer = null;
 
@@ -16,7 +17,7 @@ const stats = {
 };
 
 globalThis.EggTower = {
-  page, storage, mac, backend, audio, stats, net, events,
+  page, storage, mac, backend, audio, stats, net, events, reader,
   // Settles before the game starts: whether it talks to eggtower-server.
   serverKnown: net.probe(),
   // For tests: how many pixels of the canvas differ by more than `tolerance` (0-255, any
