@@ -37,7 +37,7 @@ while IFS= read -r header; do
       "$owner"/*) mine=1 ;;
     esac
     [ -n "$mine" ] && { [[ "$user" == *.cpp ]] || grep -qE "^// Private to $owner:" "$user"; } && continue
-    echo "$user includes $header, private to $owner"; fail=1
+    echo "$user includes $header, private to $owner (if it is public now, drop its mark)"; fail=1
   done < <(grep -rlF "\"$header\"" engine sdk game platform server apps bench tests --include='*.h' --include='*.cpp')
 done < <(grep -rlE '^// Private to [a-z/]+:' engine sdk game platform server --include='*.h')
 [ $fail -eq 0 ] && echo "layering: ok"

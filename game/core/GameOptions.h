@@ -2,6 +2,7 @@
 // store under their own keys, applied to the engine's mix and the number formatter at
 // creation and on every change. Reached through GameOptions::Instance().
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/reactive/Event.h"
 #include "engine/scene/Component.h"
