@@ -153,10 +153,47 @@ void LateGame30(engine::PreferencesStore& store) {
     store.SetInt(DepotLevel, 150);
 }
 
+// The same screens with texts at their own size and at twice it, taken once the
+// achievements a preset earns have shown their toasts.
+std::vector<Case> TextScaleCases() {
+    using namespace game::keys;
+    auto click = [](std::string name) { return [name](Player& p) { p.Click(name); }; };
+    struct Screen {
+        std::string name, caption;
+        std::vector<Value> values;
+        std::vector<Step> steps;
+    };
+    const std::vector<Screen> screens{
+        {"game", "the top bar, the floors' labels and the buttons",
+         {D(Money, 1.8e6), D(DepotAmount, 60), I(FloorsAmount, 2), I(Floor(1), 42), I(Floor(2), 14),
+          I(PlayerLevel, 12), I(DepotLevel, 3)},
+         {}},
+        {"settings", "the settings", {D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14)},
+         {{14.5, click("SettingsButton")}}},
+        {"floor-upgrade", "upgrading a floor",
+         {D(Money, 25000), I(FloorsAmount, 2), I(Floor(1), 49), I(Floor(2), 12), I(PlayerLevel, 12)},
+         {{14.5, click("Floor#1/UpgradeButton")}}},
+        {"prestige", "prestige",
+         {D(Money, 8.1e14), D(LifetimeMoney, 3.9e16), D(SuperEggs, 120), I(FloorsAmount, 4), I(Floor(1), 300),
+          I(Floor(2), 220), I(Floor(3), 140), I(Floor(4), 60), I(PlayerLevel, 40)},
+         {{14.5, click("PrestigeButton")}}},
+    };
+    std::vector<Case> cases;
+    for (const int percent : {100, 200})
+        for (const Screen& screen : screens) {
+            std::vector<Value> values = screen.values;
+            values.push_back(I(OptTextScale, percent));
+            cases.push_back({"text-" + std::to_string(percent) + "-" + screen.name,
+                             "Texts at " + std::to_string(percent) + " %: " + screen.caption, Stored(std::move(values)),
+                             16, screen.steps});
+        }
+    return cases;
+}
+
 std::vector<Case> Cases() {
     using namespace game::keys;
     auto click = [](std::string name) { return [name](Player& p) { p.Click(name); }; };
-    return {
+    std::vector<Case> cases{
         {"new-game", "A new game: one floor, one chicken, an empty depot", Stored({}), 12, {}},
         {"early-game",
          "A few minutes in: two floors, a truck on the road, the third floor on offer",
@@ -260,6 +297,8 @@ std::vector<Case> Cases() {
          4,
          {{2, click("SettingsButton")}, {3, click("StatsTab")}}},
     };
+    for (Case& c : TextScaleCases()) cases.push_back(std::move(c));
+    return cases;
 }
 
 // --- running one case -----------------------------------------------------------

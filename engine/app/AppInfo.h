@@ -25,6 +25,14 @@ struct AppInfo {
     bool batterySaver = true;
     // Set by the game or the platform: the app has been asked to quit.
     bool quitRequested = false;
+    // Set by the platform: screen pixels per point (a CSS pixel in the browser), so that
+    // sizes meant for fingers come out the same on every screen density.
+    float pixelsPerPoint = 1;
+    // Set by the platform: the system asks for less motion on screen.
+    bool prefersReducedMotion = false;
+    // Set by the game: interface texts are drawn this many times their size (1 to 2),
+    // each as large as its box lets it be.
+    float textScale = 1;
 
     void SetScreenSize(int w, int h) {
         screenWidth = w;

@@ -8,6 +8,7 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/TextMetrics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,25 +79,43 @@ void SpriteRenderer::Draw(DrawContext& ctx) const {
 
 // --- TextMesh -----------------------------------------------------------------
 
+float TextMesh::DisplayedSize() const {
+    const float scale = std::clamp(GetEngine().App().textScale, 0.5f, 3.0f);
+    if (scale != m_fitScale) {
+        m_fitScale = scale;
+        m_fitted = FitFontSize(m_text, m_characterSize * scale, m_bold, m_box, m_characterSize * 0.5f);
+    }
+    return m_fitted;
+}
+
+float TextMesh::DisplayedHeight() const {
+    const float size = DisplayedSize();
+    return LayoutText(m_text, size, m_bold, m_box.x).height;
+}
+
 Bounds TextMesh::GetBounds() const {
-    float w = m_characterSize * 0.6f * static_cast<float>(m_text.size());
+    const float size = DisplayedSize();
+    const TextBlock block = LayoutText(m_text, size, m_bold, m_box.x);
+    const float w = block.width, h = std::max(block.height, size);
     float x0 = m_align == HAlign::Left ? 0 : (m_align == HAlign::Right ? -w : -w / 2);
     const float lift = m_liftWithHeight * GetTransform().Position().y;
-    return LocalRectBounds(GetTransform(), {x0, lift - m_characterSize / 2, w, m_characterSize});
+    const float y0 = m_vAlign == VAlign::Top ? -h : (m_vAlign == VAlign::Bottom ? 0 : -h / 2);
+    return LocalRectBounds(GetTransform(), {x0, lift + y0, w, h});
 }
 
 void TextMesh::Draw(DrawContext& ctx) const {
     if (m_text.empty() || m_color.a <= 0) return;
+    const float size = DisplayedSize();
     const Vec2 at{0, m_liftWithHeight * GetTransform().Position().y};
     if (m_outline.a > 0) {
-        const float o = m_characterSize * 0.06f;
+        const float o = size * 0.06f;
         const Vec2 offsets[4] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}};
         // The outline fades at half the pace of the text, so that light text fading out
         // stays on a dark ring and readable on a light ground.
         const Color ring = m_outline.WithAlpha(m_outline.a * std::min(1.0f, 2 * m_color.a));
-        for (Vec2 d : offsets) ctx.Text(m_text, at + d, m_characterSize, ring, m_align, VAlign::Middle, m_bold);
+        for (Vec2 d : offsets) ctx.Text(m_text, at + d, size, ring, m_align, m_vAlign, m_bold, m_box);
     }
-    ctx.Text(m_text, at, m_characterSize, m_color, m_align, VAlign::Middle, m_bold);
+    ctx.Text(m_text, at, size, m_color, m_align, m_vAlign, m_bold, m_box);
 }
 
 // --- ParticleEmitter ----------------------------------------------------------

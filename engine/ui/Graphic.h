@@ -11,6 +11,7 @@
 namespace engine {
 
 class DrawContext;
+class TextSizeGroup;
 
 class Graphic : public Component {
 public:
@@ -67,16 +68,35 @@ public:
     Text() { m_raycastTarget = false; }
     const std::string& GetText() const { return m_text; }
     void SetText(std::string_view t) {
-        if (t != m_text) m_text.assign(t);
+        if (t == m_text) return;
+        m_text.assign(t);
+        m_fitBox = {-1, -1};
     }
+    // The size the text is made at (canvas units), before the app's text scale.
     float FontSize() const { return m_fontSize; }
-    void SetFontSize(float s) { m_fontSize = s; }
+    void SetFontSize(float s) {
+        m_fontSize = s;
+        m_fitBox = {-1, -1};
+    }
     bool Bold() const { return m_bold; }
-    void SetBold(bool b) { m_bold = b; }
+    void SetBold(bool b) {
+        m_bold = b;
+        m_fitBox = {-1, -1};
+    }
+    // The size it is drawn at in a box (canvas units): its size times the app's text
+    // scale, made smaller where the text, broken into lines at the box's width, would
+    // not fit the box. Worked out again only when the text, the box or the scale change.
+    float DisplayedFontSize(Vec2 box) const;
+    // The size it fits its box at by itself, before a size group has its say.
+    float OwnFitSize(Vec2 box) const;
+    // The group whose members are all drawn at the smallest of their sizes (see TextSizeGroup).
+    void SetSizeGroup(TextSizeGroup* group);
     void SetAlignment(HAlign h, VAlign v = VAlign::Middle) {
         m_h = h;
         m_v = v;
     }
+    HAlign HorizontalAlignment() const { return m_h; }
+    VAlign VerticalAlignment() const { return m_v; }
     void SetShadow(Color c) { m_shadow = c; }
 
     void DrawUi(DrawContext& ctx, const Rect& canvasRect) const override;
@@ -88,6 +108,10 @@ private:
     HAlign m_h = HAlign::Center;
     VAlign m_v = VAlign::Middle;
     Color m_shadow{0, 0, 0, 0};
+    Ref<TextSizeGroup> m_group;
+    mutable Vec2 m_fitBox{-1, -1};
+    mutable float m_fitScale = 0;
+    mutable float m_fitted = 0;
 };
 
 } // namespace engine

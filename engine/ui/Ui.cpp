@@ -2,10 +2,12 @@
 #include "engine/render/DrawContext.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/TextMetrics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextSizeGroup.h"
 #include "engine/ui/UiRenderer.h"
 
 #include <algorithm>
@@ -98,15 +100,52 @@ void Image::DrawUi(DrawContext& ctx, const Rect& r) const {
     }
 }
 
+float Text::DisplayedFontSize(Vec2 box) const {
+    const float own = OwnFitSize(box);
+    const TextSizeGroup* group = m_group.Get();
+    return group ? std::min(own, group->SharedSize()) : own;
+}
+
+void Text::SetSizeGroup(TextSizeGroup* group) { m_group = group; }
+
+void TextSizeGroup::Add(Text& text) {
+    m_members.emplace_back(&text);
+    text.SetSizeGroup(this);
+}
+
+float TextSizeGroup::SharedSize() const {
+    float smallest = 1e9f;
+    for (const Ref<Text>& ref : m_members) {
+        const Text* t = ref.Get();
+        const auto* rect = t ? t->GetComponent<RectTransform>() : nullptr;
+        if (!rect || !t->GetGameObject().ActiveInHierarchy() || t->GetText().empty()) continue;
+        const Rect r = rect->CanvasRect();
+        smallest = std::min(smallest, t->OwnFitSize({r.width, r.height}));
+    }
+    return smallest;
+}
+
+float Text::OwnFitSize(Vec2 box) const {
+    const float scale = std::clamp(GetEngine().App().textScale, 0.5f, 3.0f);
+    if (box.x != m_fitBox.x || box.y != m_fitBox.y || scale != m_fitScale) {
+        m_fitBox = box;
+        m_fitScale = scale;
+        // A text too long even at its own size shrinks to half of it before it spills.
+        m_fitted = FitFontSize(m_text, m_fontSize * scale, m_bold, box, m_fontSize * 0.5f);
+    }
+    return m_fitted;
+}
+
 void Text::DrawUi(DrawContext& ctx, const Rect& r) const {
     Color c = m_color * m_tint;
     if (m_text.empty() || c.a <= 0) return;
+    const float size = DisplayedFontSize({r.width, r.height});
     float x = m_h == HAlign::Left ? r.x : (m_h == HAlign::Right ? r.XMax() : r.x + r.width / 2);
     float y = m_v == VAlign::Top ? r.YMax() : (m_v == VAlign::Bottom ? r.y : r.y + r.height / 2);
     if (m_shadow.a > 0)
-        ctx.Text(m_text, {x + m_fontSize * 0.05f, y - m_fontSize * 0.06f}, m_fontSize, m_shadow.WithAlpha(m_shadow.a * c.a),
-                 m_h, m_v, m_bold, {r.width, r.height});
-    ctx.Text(m_text, {x, y}, m_fontSize, c, m_h, m_v, m_bold, {r.width, r.height});
+        ctx.Text(m_text, {x + size * 0.05f, y - size * 0.06f}, size, m_shadow.WithAlpha(m_shadow.a * c.a), m_h, m_v,
+                 m_bold, {r.width, r.height});
+    ctx.Text(m_text, {x, y}, size, c, m_h, m_v, m_bold, {r.width, r.height});
 }
 
 // --- button and toggle --------------------------------------------------------
@@ -211,18 +250,42 @@ void DrawInterface(Scene& scene, DrawList& list, double time) {
     }
 }
 
+Rect HitRect(const Graphic& graphic, const RectTransform& rect, float canvasScale) {
+    Rect r = rect.CanvasRect();
+    GameObject& go = graphic.GetGameObject();
+    if (!go.GetComponent<Button>() && !go.GetComponent<Toggle>()) return r;
+    const float least = kMinTapPoints * graphic.GetEngine().App().pixelsPerPoint / std::max(canvasScale, 0.0001f);
+    const float w = std::max(r.width, least), h = std::max(r.height, least);
+    return {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
+}
+
 GameObject* RaycastInterface(Scene& scene, Vec2 screenPoint) {
     auto& canvases = Canvases(scene);
-    static std::vector<GameObject*> hits;
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         float s = it->canvas->ScaleFactor();
         Vec2 p{screenPoint.x / s, screenPoint.y / s};
-        hits.clear();
+        GameObject* top = nullptr;   // drawn last of those under the point
+        bool topPressable = false;
+        GameObject* near = nullptr;  // the nearest button whose margin holds the point, above `top`
+        float nearDistance = 0;
         auto visit = [&](Graphic& g, RectTransform& rt) {
-            if (g.RaycastTarget() && rt.CanvasRect().Contains(p)) hits.push_back(&g.GetGameObject());
+            if (!g.RaycastTarget()) return;
+            const Rect own = rt.CanvasRect();
+            if (own.Contains(p)) {
+                top = &g.GetGameObject();
+                topPressable = top->GetComponent<Button>() || top->GetComponent<Toggle>();
+                near = nullptr; // drawn over every margin so far
+            } else if (HitRect(g, rt, s).Contains(p)) {
+                const float d = (own.Center() - p).Length();
+                if (!near || d < nearDistance) {
+                    near = &g.GetGameObject();
+                    nearDistance = d;
+                }
+            }
         };
         Walk(it->canvas->GetTransform(), visit);
-        if (!hits.empty()) return hits.back(); // drawn last = on top
+        if (near && !topPressable) return near;
+        if (top) return top;
     }
     return nullptr;
 }

@@ -38,4 +38,26 @@ void HandPicture(engine::DrawContext& ctx, Color tint, float, Vec2) {
     ctx.Rect({0.31f, 0.38f}, {0.16f, 0.22f}, skin, 0.07f, edge, 0.03f); // the thumb
 }
 
+void DrawLock(engine::DrawContext& ctx, Color tint) {
+    // A shackle over a body with a keyhole: a shape that reads as "locked" without colour.
+    const Color metal = Color::Hex(0xfafafa) * tint;
+    const Color edge = Color::Hex(0x263238) * tint;
+    std::array<Vec2, 9> shackle{};
+    for (size_t i = 0; i < shackle.size(); ++i) {
+        const float a = std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(shackle.size() - 1);
+        shackle[i] = {0.24f * std::cos(a), 0.05f + 0.26f * std::sin(a)};
+    }
+    ctx.Polyline(shackle, edge, 0.17f);
+    ctx.Polyline(shackle, metal, 0.08f);
+    ctx.Rect({0, -0.2f}, {0.76f, 0.56f}, metal, 0.1f, edge, 0.07f);
+    ctx.Circle({0, -0.14f}, 0.08f, edge);
+    ctx.Rect({0, -0.29f}, {0.07f, 0.16f}, edge);
+}
+
+void LockPicture(engine::DrawContext& ctx, Color tint, float, Vec2) {
+    ctx.Push(engine::Affine2D::Translate({0.5f, 0.5f}));
+    DrawLock(ctx, tint);
+    ctx.Pop();
+}
+
 } // namespace game::art

@@ -1,6 +1,8 @@
 #include "game/art/Sprites.h"
 
 #include "engine/render/DrawContext.h"
+#include "game/art/Icons.h"
+#include "game/core/GameOptions.h"
 
 #include <array>
 #include <cmath>
@@ -16,6 +18,12 @@ using engine::Vec2;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+
+// The clock of effects that only move to catch the eye (spinning rays, a bobbing marker):
+// it stands still while the player asks for less motion.
+float MotionClock(const DrawContext& ctx) {
+    return GameOptions::MotionReduced() ? 0.0f : static_cast<float>(ctx.Time());
+}
 Color Mul(Color c, Color tint) {
     return c * tint;
 }
@@ -171,7 +179,7 @@ void DrawChicken(DrawContext& ctx, Color tint, float phase) {
 }
 
 void DrawSpeedup(DrawContext& ctx, Color tint, float) {
-    float t = static_cast<float>(ctx.Time());
+    float t = MotionClock(ctx);
     for (int i = 0; i < 6; ++i) {
         float a = t * 6 + i * kPi / 3;
         Vec2 p{std::cos(a) * 1.1f, std::sin(a) * 1.1f};
@@ -255,7 +263,7 @@ void DrawMarket(DrawContext& ctx, Color tint, float) {
 }
 
 void DrawArrow(DrawContext& ctx, Color tint, float) {
-    float bob = std::sin(static_cast<float>(ctx.Time()) * 5) * 0.25f;
+    float bob = std::sin(MotionClock(ctx) * 5) * 0.25f;
     ctx.Push(Affine2D::Translate({0, bob}));
     ctx.Polygon({{0, 1.1f},
                  {0.9f, 0.1f},
@@ -370,6 +378,12 @@ const engine::VectorSprite& Market() {
     static const engine::VectorSprite s{{-0.7f, -3.5f, 1.4f, 8.7f}, DrawMarket};
     return s;
 }
+const engine::VectorSprite& Lock() {
+    static const engine::VectorSprite s{{-0.5f, -0.55f, 1, 1}, [](DrawContext& ctx, Color tint, float) {
+                                            DrawLock(ctx, tint);
+                                        }};
+    return s;
+}
 const engine::VectorSprite& Arrow() {
     static const engine::VectorSprite s{{-0.9f, -1.0f, 1.8f, 2.4f}, DrawArrow};
     return s;
@@ -404,7 +418,7 @@ void PanelPicture(DrawContext& ctx, Color tint, float, Vec2 size) {
 }
 
 void RaysPicture(DrawContext& ctx, Color tint, float, Vec2) {
-    float t = static_cast<float>(ctx.Time());
+    float t = MotionClock(ctx);
     for (int i = 0; i < 12; ++i) {
         float a = t * 0.8f + i * kPi / 6;
         Vec2 c{0.5f, 0.5f};

@@ -33,6 +33,8 @@ const engine::VectorSprite& Depot(); // with its pipe down to the floors
 const engine::VectorSprite& Road();
 const engine::VectorSprite& Market();
 const engine::VectorSprite& Arrow();
+// The padlock of a world button that cannot be pressed now (one unit across).
+const engine::VectorSprite& Lock();
 const engine::VectorSprite& UpgradeButton();
 const engine::VectorSprite& BuyFloorButton();
 const engine::VectorSprite& WatchVideoButton();

@@ -5,6 +5,8 @@
 #include "game/core/OptionKeys.h"
 #include "game/core/Prefs.h"
 
+#include <algorithm>
+
 namespace game {
 
 engine::Ref<GameOptions> GameOptions::m_instance;
@@ -23,7 +25,25 @@ void GameOptions::Awake() {
     // An unknown stored value (a newer notation, a damaged store) falls back to the suffixes.
     m_notation = store.GetInt(keys::OptNotation, 0) == 1 ? BigNumbers::Notation::Scientific
                                                           : BigNumbers::Notation::Suffixes;
+    m_textScale = std::clamp(store.GetInt(keys::OptTextScale, kTextScaleMin), kTextScaleMin, kTextScaleMax);
+    // A bool that reads differently under two defaults was never written.
+    m_reduceMotionChosen = store.GetBool(keys::OptReduceMotion, false) == store.GetBool(keys::OptReduceMotion, true);
+    m_reduceMotion = m_reduceMotionChosen ? store.GetBool(keys::OptReduceMotion, false)
+                                          : GetEngine().App().prefersReducedMotion;
     Apply();
+}
+
+void GameOptions::Update() {
+    // The browser tells of a changed system setting at any time.
+    if (!m_reduceMotionChosen && m_reduceMotion != GetEngine().App().prefersReducedMotion) {
+        m_reduceMotion = GetEngine().App().prefersReducedMotion;
+        Apply();
+    }
+}
+
+bool GameOptions::MotionReduced() {
+    GameOptions* o = Instance();
+    return o && o->ReduceMotion();
 }
 
 void GameOptions::Apply() {
@@ -31,6 +51,7 @@ void GameOptions::Apply() {
     mix.effects = m_sound ? 1.0f : 0.0f;
     mix.music = m_music ? kMusicGain : 0.0f;
     BigNumbers::SetNotation(m_notation);
+    GetEngine().App().textScale = static_cast<float>(m_textScale) / 100.0f;
     OnChanged.Raise();
 }
 
@@ -55,6 +76,23 @@ void GameOptions::SetBatterySaver(bool on) {
 void GameOptions::SetNotation(BigNumbers::Notation notation) {
     m_notation = notation;
     Prefs().SetInt(keys::OptNotation, notation == BigNumbers::Notation::Scientific ? 1 : 0);
+    Apply();
+}
+
+void GameOptions::SetTextScalePercent(int percent) {
+    m_textScale = std::clamp(percent, kTextScaleMin, kTextScaleMax);
+    Prefs().SetInt(keys::OptTextScale, m_textScale);
+    Apply();
+}
+
+void GameOptions::CycleTextScale() {
+    SetTextScalePercent(m_textScale >= kTextScaleMax ? kTextScaleMin : m_textScale + kTextScaleStep);
+}
+
+void GameOptions::SetReduceMotion(bool on) {
+    m_reduceMotion = on;
+    m_reduceMotionChosen = true;
+    Prefs().SetBool(keys::OptReduceMotion, on);
     Apply();
 }
 

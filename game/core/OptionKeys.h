@@ -9,6 +9,8 @@ inline constexpr std::string_view OptSound = "opt_sound";                 // boo
 inline constexpr std::string_view OptMusic = "opt_music";                 // bool, default true
 inline constexpr std::string_view OptBatterySaver = "opt_battery_saver"; // bool, default true
 inline constexpr std::string_view OptNotation = "opt_notation";           // int: 0 suffixes, 1 scientific
+inline constexpr std::string_view OptTextScale = "opt_text_scale";       // int: percent, 100 to 200
+inline constexpr std::string_view OptReduceMotion = "opt_reduce_motion"; // bool, unset: the system's wish
 inline constexpr std::string_view HintDone = "hint_done";                 // bool: the first-time hint is over
 
 inline constexpr std::string_view StatPlayTime = "stat_play_time";       // double, seconds

@@ -3,6 +3,7 @@
 #include "engine/input/PointerEvents.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "game/core/GameOptions.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -45,7 +46,7 @@ void TouchSpeedup::OnGroundClick(const engine::PointerEventData& e) {
     engine::RaycastHit hit;
     if (!GetEngine().Physics().Raycast(camera->ScreenPointToRay(e.position), hit)) return;
     GetTransform().SetPosition({hit.point.x, 0, hit.point.z});
-    if (m_ps) m_ps->Emit(1);
+    if (m_ps && !GameOptions::MotionReduced()) m_ps->Emit(1);
     SpeedupNearestChickens();
     Tapped.Raise();
 }

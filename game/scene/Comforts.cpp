@@ -61,12 +61,14 @@ engine::Button* FindButton(Transform& root, std::string_view name) {
 
 // A row of the settings page: the caption on the left, a button showing the state on the right.
 UiButton OptionRow(Scene& s, Transform* page, const std::string& name, float y, std::string_view caption) {
-    UiText(s, name + "Caption", page, {0.5f, 1}, {-150, y}, {460, 100}, caption, 46, kInk, HAlign::Left);
+    CaptionSizes(page).Add(
+        UiText(s, name + "Caption", page, {0.5f, 1}, {-150, y}, {460, 100}, caption, 46, kInk, HAlign::Left));
     return MakeButton(s, name + "Button", page, {0.5f, 1}, {230, y}, {250, 110}, "", kGreen, 44);
 }
 
 engine::Text* StatLine(Scene& s, Transform* page, const std::string& name, float y, std::string_view caption) {
-    UiText(s, name + "Caption", page, {0.5f, 1}, {-160, y}, {440, 80}, caption, 42, kInk, HAlign::Left);
+    CaptionSizes(page).Add(
+        UiText(s, name + "Caption", page, {0.5f, 1}, {-170, y}, {420, 80}, caption, 42, kInk, HAlign::Left));
     return &UiText(s, name, page, {0.5f, 1}, {220, y}, {320, 80}, "", 44, kInk, HAlign::Right);
 }
 
@@ -88,11 +90,13 @@ void BuildSettings(Scene& s, Transform* safe, Transform* popups) {
 
     GameObject& options = Page(s, "OptionsPage", frame.body);
     Transform* o = &options.GetTransform();
-    UiButton sound = OptionRow(s, o, "Sound", -350, "Sound");
-    UiButton music = OptionRow(s, o, "Music", -490, "Music");
-    UiButton battery = OptionRow(s, o, "BatterySaver", -630, "Battery saver");
-    UiButton notation = OptionRow(s, o, "Notation", -770, "Numbers");
-    UiText(s, "BatterySaverInfo", o, {0.5f, 1}, {0, -880}, {760, 70}, "Battery saver: a lower frame rate.", 34,
+    UiButton sound = OptionRow(s, o, "Sound", -330, "Sound");
+    UiButton music = OptionRow(s, o, "Music", -455, "Music");
+    UiButton battery = OptionRow(s, o, "BatterySaver", -580, "Battery saver");
+    UiButton notation = OptionRow(s, o, "Notation", -705, "Numbers");
+    UiButton textSize = OptionRow(s, o, "TextSize", -830, "Text size");
+    UiButton motion = OptionRow(s, o, "ReduceMotion", -955, "Reduce motion");
+    UiText(s, "BatterySaverInfo", o, {0.5f, 1}, {0, -1060}, {760, 70}, "Battery saver: a lower frame rate.", 34,
            kInk, HAlign::Center);
     popup.SoundButton = sound.button;
     popup.SoundText = sound.label;
@@ -102,6 +106,10 @@ void BuildSettings(Scene& s, Transform* safe, Transform* popups) {
     popup.BatteryText = battery.label;
     popup.NotationButton = notation.button;
     popup.NotationText = notation.label;
+    popup.TextSizeButton = textSize.button;
+    popup.TextSizeText = textSize.label;
+    popup.MotionButton = motion.button;
+    popup.MotionText = motion.label;
     popup.OptionsPage = &options;
 
     GameObject& stats = Page(s, "StatsPage", frame.body);
@@ -158,13 +166,14 @@ void BuildLevelNumbers(Scene& s, Transform& safe) {
     if (!back || !levelText) return;
     // "Level N" moves to the bar's left end; the numbers take its right end. A deeper gold than
     // the default keeps white text readable over the filled part as over the empty one.
+    // Each has its own half of the bar, so that larger texts never run into each other.
     auto* rect = levelText->GetGameObject().GetComponent<engine::RectTransform>();
-    rect->Place({0.5f, 0.5f}, {0, 0}, {620, 70});
+    rect->Place({0.5f, 0.5f}, {-165, 0}, {290, 70});
     auto* level = levelText->GetGameObject().GetComponent<engine::Text>();
     level->SetAlignment(HAlign::Left);
     level->SetFontSize(44);
     if (Transform* bar = back->Find("Progress")) bar->GetGameObject().GetComponent<engine::Image>()->SetColor(Color::Hex(0xef6c00));
-    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {0, 0}, {620, 70}, "", 36,
+    engine::Text& numbers = UiText(s, "LevelNumbers", back, {0.5f, 0.5f}, {150, 0}, {320, 70}, "", 36,
                                    Color::White(), HAlign::Right);
     numbers.SetShadow(Color(0, 0, 0, 0.6f));
     back->GetGameObject().AddComponent<LevelProgressText>().Text = &numbers;

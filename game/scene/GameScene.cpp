@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextSizeGroup.h"
 #include "game/art/Animators.h"
 #include "game/art/Sounds.h"
 #include "game/art/Sprites.h"
@@ -26,6 +27,7 @@
 #include "game/production/TouchSpeedup.h"
 #include "game/scene/AchievementToast.h"
 #include "game/scene/KeyboardWiring.h"
+#include "game/scene/Readability.h"
 #include "game/ui/AchievementTracker.h"
 #include "game/scene/AdOverlay.h"
 #include "game/scene/Comforts.h"
@@ -215,6 +217,12 @@ void AddCloseButton(Scene& s, const std::string& name, PopupFrame& frame, UIPopu
     OpensPopup(*close.button, popup, PopupButton::Action::Close);
 }
 
+engine::TextSizeGroup& CaptionSizes(Transform* parent) {
+    GameObject& go = parent->GetGameObject();
+    if (auto* group = go.GetComponent<engine::TextSizeGroup>()) return *group;
+    return go.AddComponent<engine::TextSizeGroup>();
+}
+
 // A row "caption ...... value (+gain)" of an upgrade popup.
 struct StatTexts {
     engine::Text* value;
@@ -223,9 +231,11 @@ struct StatTexts {
 
 StatTexts StatRow(Scene& s, Transform* body, const std::string& name, float y, std::string_view caption,
                   bool withGain) {
-    // The value ends and the gain starts either side of a fixed gap, so long numbers never meet.
-    UiText(s, name + "Caption", body, {0.5f, 1}, {-225, y}, {370, 80}, caption, 44, kInk, HAlign::Left);
-    engine::Text* value = &UiText(s, name, body, {0.5f, 1}, {40, y}, {260, 80}, "", 48, kInk, HAlign::Right);
+    // The value ends and the gain starts either side of a fixed gap, so long numbers never meet;
+    // the caption's box ends before the value's begins, so larger texts never meet either.
+    CaptionSizes(body).Add(
+        UiText(s, name + "Caption", body, {0.5f, 1}, {-225, y}, {370, 80}, caption, 44, kInk, HAlign::Left));
+    engine::Text* value = &UiText(s, name, body, {0.5f, 1}, {75, y}, {190, 80}, "", 48, kInk, HAlign::Right);
     engine::Text* gain = withGain ? &UiText(s, name + "Gain", body, {0.5f, 1}, {310, y}, {230, 80}, "", 44,
                                             kGreen, HAlign::Left)
                                   : nullptr;
@@ -238,7 +248,8 @@ UiButton MakeUpgradeButton(Scene& s, const std::string& name, Transform* body, C
     b.button->GetGameObject().AddComponent<AutoClickOnHold>();
     UiText(s, name + "Caption", &b.button->GetTransform(), {0.5f, 1}, {0, -40}, {560, 60}, "UPGRADE", 40,
            Color::White());
-    b.label->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -25};
+    // The price takes the button's lower part, under the caption.
+    b.label->GetComponent<engine::RectTransform>()->Place({0.5f, 0.5f}, {0, -36}, {560, 100});
     return b;
 }
 
@@ -336,8 +347,9 @@ GameSceneObjects BuildGameScene(Scene& s) {
         &Label(Object(s, "ProductivityText", &floorTemplate.GetTransform(), {-15, 0.3f, 4.45f}), 0.95f,
                Color::Hex(0x1b5e20));
     floor.ProductivityText->SetAlignment(HAlign::Left);
+    // Hit areas larger than the art: a finger's 48 points on a phone.
     floor.UpgradeButton = &WorldButton(s, "UpgradeButton", &floorTemplate.GetTransform(), {-13, 0.5f, -4.3f},
-                                       art::UpgradeButton(), {3, 0.5f, 3});
+                                       art::UpgradeButton(), {4.7f, 0.5f, 4.7f});
     GameObject& floorArrow =
         Object(s, "UpgradeAvailableImage", &floorTemplate.GetTransform(), {-13, 0.7f, -1.4f});
     Sprite(floorArrow, art::Arrow(), 9);
@@ -422,12 +434,12 @@ GameSceneObjects BuildGameScene(Scene& s) {
     auto& floorManager = managerObject.AddComponent<FloorManager>();
     GameObject& emptyFloor = Object(s, "EmptyFloor", &managerObject.GetTransform(), {0, 0, -14});
     Sprite(emptyFloor, art::EmptyFloor(), 0);
-    auto& buyButton = WorldButton(s, "BuyNewFloorButton", &emptyFloor.GetTransform(), {6, 0.5f, 2.2f},
-                                  art::BuyFloorButton(), {9, 0.5f, 3});
+    auto& buyButton = WorldButton(s, "BuyNewFloorButton", &emptyFloor.GetTransform(), {6, 0.5f, 2.45f},
+                                  art::BuyFloorButton(), {9, 0.5f, 4.7f});
     auto& buyPrice = Label(Object(s, "BuyNewFloorPrice", &buyButton.GetTransform(), {0, 0.1f, -0.6f}), 1.0f,
                            Color::Hex(0x4e2600));
-    auto& watchButton = WorldButton(s, "WatchVideoButton", &emptyFloor.GetTransform(), {6, 0.5f, -2.4f},
-                                    art::WatchVideoButton(), {9, 0.5f, 3});
+    auto& watchButton = WorldButton(s, "WatchVideoButton", &emptyFloor.GetTransform(), {6, 0.5f, -2.45f},
+                                    art::WatchVideoButton(), {9, 0.5f, 4.7f});
     auto& watchText =
         Label(Object(s, "WatchVideoButtonText", &watchButton.GetTransform(), {0.6f, 0.1f, -0.6f}), 1.0f,
               Color::White());
@@ -685,6 +697,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     out.achievements = &achievements;
     BuildComforts(s, out);
     BuildKeyboardControls(s, out);
+    BuildReadability(s, out);
     return out;
 }
 

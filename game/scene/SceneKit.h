@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextSizeGroup.h"
 #include "game/scene/PopupButton.h"
 
 #include <string>
@@ -46,6 +47,9 @@ UiButton MakeButton(engine::Scene& s, std::string name, engine::Transform* paren
                     engine::Vec2 position, engine::Vec2 size, std::string_view text, engine::Color color,
                     float fontSize);
 void OpensPopup(engine::Button& button, UIPopup& popup, PopupButton::Action action);
+// The size group of the captions under this object (made on first use): a column of
+// captions drawn at one size.
+engine::TextSizeGroup& CaptionSizes(engine::Transform* parent);
 PopupFrame MakePopupFrame(engine::Scene& s, std::string name, engine::Transform* parent, std::string_view title,
                           engine::Vec2 size);
 void AddCloseButton(engine::Scene& s, const std::string& name, PopupFrame& frame, UIPopup& popup,

@@ -1,6 +1,7 @@
 #include "game/ui/BalanceCountUp.h"
 
 #include "engine/loop/Engine.h"
+#include "game/core/GameOptions.h"
 #include "game/core/GameController.h"
 #include "game/ui/MoneyView.h"
 
@@ -20,8 +21,8 @@ void BalanceCountUp::Start() {
 }
 
 void BalanceCountUp::OnBalance(double balance) {
-    if (!(balance > m_shown) || !std::isfinite(balance - m_shown)) {
-        m_shown = m_to = balance; // down, or too far to count: the view's text stands
+    if (!(balance > m_shown) || !std::isfinite(balance - m_shown) || GameOptions::MotionReduced()) {
+        m_shown = m_to = balance; // down, too far to count or kept still: the view's text stands
         m_time = kSeconds;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/input/PointerEvents.h"
 #include "engine/loop/Engine.h"
+#include "game/core/GameOptions.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "game/production/FloorManager.h"
@@ -60,7 +61,10 @@ void CameraController::OnDrag(const engine::PointerEventData& data) {
 void CameraController::LateUpdate() {
     const float dt = GetEngine().GetTime().UnscaledDeltaTime();
     engine::Transform& t = GetTransform();
-    if (!m_Dragging) {
+    // With less motion the camera stops where the finger lets go.
+    if (!m_Dragging && GameOptions::MotionReduced()) {
+        m_velocity = 0;
+    } else if (!m_Dragging) {
         m_velocity =
             m_velocity * static_cast<float>(std::pow(static_cast<double>(kVelocityKeptPerSecond), dt));
         if (std::fabs(m_velocity) < kStopSpeed) m_velocity = 0;

@@ -3,6 +3,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/GameOptions.h"
 #include "game/services/AdController.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ void CoinFlight::Start() {
 }
 
 void CoinFlight::Launch(engine::Vec2 from) {
+    if (GameOptions::MotionReduced()) return; // the balance shows the reward as it is
     m_from = from;
     m_time = 0;
 }

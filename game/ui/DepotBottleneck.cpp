@@ -1,6 +1,7 @@
 #include "game/ui/DepotBottleneck.h"
 
 #include "engine/loop/Engine.h"
+#include "game/core/GameOptions.h"
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/BigNumbers.h"
@@ -48,7 +49,7 @@ void DepotBottleneck::Update() {
     // The marker (shown by the depot when an upgrade is affordable) beats while it matters.
     if (engine::Transform* arrow = depot->UpgradeAvailableImage.Get()) {
         float scale = 1;
-        if (state != State::Fine) {
+        if (state != State::Fine && !GameOptions::MotionReduced()) {
             m_pulse += GetEngine().GetTime().UnscaledDeltaTime();
             scale = 1 + 0.25f * std::abs(std::sin(m_pulse * 4));
         }

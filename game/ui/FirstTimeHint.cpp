@@ -1,5 +1,7 @@
 #include "game/ui/FirstTimeHint.h"
 
+#include "game/core/GameOptions.h"
+
 #include "engine/input/PointerEvents.h"
 #include "engine/app/AppInfo.h"
 #include "engine/loop/Engine.h"
@@ -77,7 +79,7 @@ void FirstTimeHint::Update() {
     if (scale <= 0) return;
     m_time += GetEngine().GetTime().UnscaledDeltaTime();
     const engine::Vec2 screen = camera->WorldToScreenPoint(target);
-    const float bob = 18 * std::abs(std::sin(m_time * 4));
+    const float bob = GameOptions::MotionReduced() ? 0 : 18 * std::abs(std::sin(m_time * 4));
     // Anchored at the canvas's bottom left: the fingertip (the hand's top) on the point.
     rect->anchoredPosition = {screen.x / scale, screen.y / scale - rect->sizeDelta.y / 2 - bob};
     engine::Text* caption = Caption.Get();

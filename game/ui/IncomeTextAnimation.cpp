@@ -6,6 +6,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/GameOptions.h"
 
 namespace game {
 
@@ -54,14 +55,15 @@ void IncomeTextAnimation::Awake() {
         getPosition = [r] {
             return r ? engine::Vec3{r->anchoredPosition.x, r->anchoredPosition.y, 0} : engine::Vec3{};
         };
+        // With less motion the label stays where it appeared and only fades.
         setPosition = [r](engine::Vec3 p) {
-            if (r) r->anchoredPosition = {p.x, p.y};
+            if (r && !GameOptions::MotionReduced()) r->anchoredPosition = {p.x, p.y};
         };
     } else {
         engine::Ref<engine::Transform> t(GetTransform());
         getPosition = [t] { return t ? t->LocalPosition() : engine::Vec3{}; };
         setPosition = [t](engine::Vec3 p) {
-            if (t) t->SetLocalPosition(p);
+            if (t && !GameOptions::MotionReduced()) t->SetLocalPosition(p);
         };
     }
 

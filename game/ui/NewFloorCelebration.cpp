@@ -1,6 +1,7 @@
 #include "game/ui/NewFloorCelebration.h"
 
 #include "engine/scene/GameObject.h"
+#include "game/core/GameOptions.h"
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
 #include "game/ui/PurchasePulse.h"
@@ -18,7 +19,7 @@ void NewFloorCelebration::LateUpdate() {
     Floor* floor = bought ? floors->Floors.back().Get() : nullptr;
     if (!floor) return;
     if (auto* pulse = floor->GetComponent<PurchasePulse>()) pulse->Pulse();
-    if (engine::ParticleEmitter* confetti = Confetti.Get()) {
+    if (engine::ParticleEmitter* confetti = GameOptions::MotionReduced() ? nullptr : Confetti.Get()) {
         const engine::Vec3 at = floor->GetTransform().Position();
         confetti->GetTransform().SetPosition({at.x + 4, at.y + 1, at.z + 2});
         confetti->Emit(kConfetti);

@@ -1,5 +1,7 @@
 #include "game/ui/NewFloorReveal.h"
 
+#include "game/core/GameOptions.h"
+
 #include "engine/loop/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -68,7 +70,9 @@ void NewFloorReveal::LateUpdate() {
         m_time = kSeconds; // the player's finger wins
         return;
     }
-    m_time = std::min(kSeconds, m_time + GetEngine().GetTime().UnscaledDeltaTime());
+    // With less motion the camera is there at once instead of gliding.
+    m_time = GameOptions::MotionReduced() ? kSeconds
+                                          : std::min(kSeconds, m_time + GetEngine().GetTime().UnscaledDeltaTime());
     const float u = m_time / kSeconds;
     p.z = m_from + (m_to - m_from) * u * (2 - u);
     t.SetPosition(p);

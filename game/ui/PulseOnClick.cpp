@@ -3,6 +3,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/GameOptions.h"
 
 #include <cmath>
 #include <numbers>
@@ -14,7 +15,9 @@ void PulseOnClick::Awake() {
     auto* button = GetComponent<engine::Button>();
     if (!rect || !button) return;
     m_size = rect->sizeDelta;
-    Subscriptions() += button->OnClick.Subscribe([this] { m_time = 0; });
+    Subscriptions() += button->OnClick.Subscribe([this] {
+        if (!GameOptions::MotionReduced()) m_time = 0;
+    });
 }
 
 void PulseOnClick::Update() {

@@ -2,6 +2,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/render/DrawContext.h"
+#include "game/core/GameOptions.h"
 #include "game/production/Floor.h"
 #include "game/selling/Depot.h"
 
@@ -31,7 +32,8 @@ void PurchasePulse::Draw(engine::DrawContext& ctx) const {
     if (m_time >= kSeconds) return;
     const float u = m_time / kSeconds;
     const float fade = 1 - u;
-    const float grow = 0.9f * u * (2 - u); // out-quad, to nearly a unit past the outline
+    // Out-quad, to nearly a unit past the outline; with less motion the outline only fades.
+    const float grow = GameOptions::MotionReduced() ? 0 : 0.9f * u * (2 - u);
     const engine::Vec2 size{Area.width + 2 * grow, Area.height + 2 * grow};
     ctx.Rect(Area.Center(), size, engine::Color(0, 0, 0, 0), 0.8f, engine::Color::Hex(0xffc107, fade), 0.45f);
 }

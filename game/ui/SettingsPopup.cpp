@@ -31,6 +31,16 @@ void Colour(engine::Ref<engine::Button>& tab, bool shown) {
             face->SetColor(shown ? kTabShown : kTabIdle);
 }
 
+const char* TextSizeLabel(int percent) {
+    switch (percent) {
+    case 125: return "125%";
+    case 150: return "150%";
+    case 175: return "175%";
+    case 200: return "200%";
+    default: return "100%";
+    }
+}
+
 std::string Money(double v) {
     return "$" + BigNumbers::Get(v, 1000000);
 }
@@ -38,6 +48,7 @@ std::string Money(double v) {
 
 void SettingsPopup::Remap(const engine::CloneMap& map) {
     map(SoundButton, MusicButton, BatteryButton, NotationButton, SoundText, MusicText, BatteryText, NotationText);
+    map(TextSizeButton, TextSizeText, MotionButton, MotionText);
     map(OptionsTab, StatsTab, OptionsPage, StatsPage);
     map(PlayTimeText, EggsProducedText, EggsSoldText, EarningsText, PrestigesText, BestIncomeText);
 }
@@ -59,6 +70,12 @@ void SettingsPopup::Awake() {
         if (GameOptions* o = GameOptions::Instance())
             o->SetNotation(o->Notation() == BigNumbers::Notation::Suffixes ? BigNumbers::Notation::Scientific
                                                                              : BigNumbers::Notation::Suffixes);
+    });
+    on(TextSizeButton, [] {
+        if (GameOptions* o = GameOptions::Instance()) o->CycleTextScale();
+    });
+    on(MotionButton, [] {
+        if (GameOptions* o = GameOptions::Instance()) o->SetReduceMotion(!o->ReduceMotion());
     });
     on(OptionsTab, [this] { ShowStats(false); });
     on(StatsTab, [this] { ShowStats(true); });
@@ -85,6 +102,8 @@ void SettingsPopup::UpdateOptions() {
     Show(MusicButton, MusicText, o->Music(), "ON", "OFF");
     Show(BatteryButton, BatteryText, o->BatterySaver(), "ON", "OFF");
     Show(NotationButton, NotationText, o->Notation() == BigNumbers::Notation::Suffixes, "1.23M", "1.23e6", false);
+    Show(TextSizeButton, TextSizeText, true, TextSizeLabel(o->TextScalePercent()), "", false);
+    Show(MotionButton, MotionText, o->ReduceMotion(), "ON", "OFF");
 }
 
 void SettingsPopup::Update() {

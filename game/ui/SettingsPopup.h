@@ -1,5 +1,5 @@
-// The settings popup behind the gear: sound, music, battery saver and number notation
-// (each button shows its state and flips it), the game's version, and a second page
+// The settings popup behind the gear: sound, music, battery saver, number notation, text
+// size and reduced motion (each button shows its state and flips or steps it), the game's version, and a second page
 // with the player's statistics. Opens on the options page.
 #pragma once
 // Private to game: only its own files include this header.
@@ -15,6 +15,8 @@ class SettingsPopup : public engine::Behaviour<SettingsPopup, UIPopup> {
 public:
     engine::Ref<engine::Button> SoundButton, MusicButton, BatteryButton, NotationButton;
     engine::Ref<engine::Text> SoundText, MusicText, BatteryText, NotationText;
+    engine::Ref<engine::Button> TextSizeButton, MotionButton;
+    engine::Ref<engine::Text> TextSizeText, MotionText;
     engine::Ref<engine::Button> OptionsTab, StatsTab;
     engine::Ref<engine::GameObject> OptionsPage, StatsPage;
     engine::Ref<engine::Text> PlayTimeText, EggsProducedText, EggsSoldText, EarningsText, PrestigesText,

@@ -62,6 +62,9 @@ EMSCRIPTEN_KEEPALIVE void egg_pagehide() {
 EMSCRIPTEN_KEEPALIVE void egg_focus(int focused) {
     if (g_app) g_app->OnFocus(focused != 0);
 }
+EMSCRIPTEN_KEEPALIVE void egg_reduced_motion(int reduce) {
+    if (g_app) g_app->OnReducedMotion(reduce != 0);
+}
 }
 
 WebApp::WebApp() {
@@ -104,15 +107,20 @@ void WebApp::OnPointer(int type, int id, float x, float y) {
         input.PointerUp(id, p);
 }
 
-void WebApp::OnResize(int width, int height, float, float left, float top, float right, float bottom) {
+void WebApp::OnResize(int width, int height, float pixelRatio, float left, float top, float right, float bottom) {
     if (!m_engine || width <= 0 || height <= 0) return;
     engine::AppInfo& app = m_engine->App();
+    if (pixelRatio > 0 && pixelRatio < 16) app.pixelsPerPoint = pixelRatio;
     if (app.screenWidth != width || app.screenHeight != height) app.SetScreenSize(width, height);
     // The safe area in pixels with its origin at the bottom left.
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const float l = std::clamp(left, 0.0f, w), r = std::clamp(right, 0.0f, w - l);
     const float t = std::clamp(top, 0.0f, h), b = std::clamp(bottom, 0.0f, h - t);
     app.safeArea = {l, b, w - l - r, h - t - b};
+}
+
+void WebApp::OnReducedMotion(bool reduce) {
+    if (m_engine) m_engine->App().prefersReducedMotion = reduce;
 }
 
 void WebApp::SetPaused(bool paused) {

@@ -36,6 +36,8 @@ public:
     void OnVisibility(bool hidden);
     void OnPageHide();
     void OnFocus(bool focused);
+    // The system's reduced-motion setting, at start and on every change.
+    void OnReducedMotion(bool reduce);
     void Frame();
 
     static constexpr double kIdleAfterMs = 3000;

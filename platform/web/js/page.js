@@ -115,6 +115,13 @@ export const page = {
     window.addEventListener('focus', () => module._egg_focus(1));
     window.addEventListener('blur', () => { releaseAll(); module._egg_focus(0); });
 
+    // The system's wish for less motion: the game's default until the player chooses.
+    const motion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+    if (motion) {
+      module._egg_reduced_motion(motion.matches ? 1 : 0);
+      motion.addEventListener('change', (e) => module._egg_reduced_motion(e.matches ? 1 : 0));
+    }
+
     // Ask the browser not to evict the save under storage pressure.
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   },
