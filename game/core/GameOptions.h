@@ -3,7 +3,6 @@
 // the number formatter and the interface at creation and on every change. Reached
 // through GameOptions::Instance().
 #pragma once
-// Private to game: only its own files include this header.
 
 #include "engine/reactive/Event.h"
 #include "engine/scene/Component.h"

@@ -32,10 +32,10 @@ set(EGG_UNITY_ALONE
   sdk/analytics/FileAnalytics.cpp sdk/backend/EmbeddedBackend.cpp
   server/SqliteStorage.cpp
   tests/desktop/SaveFailureTest.cpp
-  tests/game/CameraAndScreenTest.cpp tests/game/ChickenTest.cpp tests/game/ComfortsTest.cpp
-  tests/game/MoneyAndIncomeViewsTest.cpp
-  tests/game/TimeControllerTest.cpp tests/game/TwoSessionsTest.cpp
   tests/engine/TweenTest.cpp
+  tests/game/AccessibilityTest.cpp tests/game/CameraAndScreenTest.cpp tests/game/ChickenTest.cpp
+  tests/game/ComfortsTest.cpp tests/game/MoneyAndIncomeViewsTest.cpp
+  tests/game/TimeControllerTest.cpp tests/game/TwoSessionsTest.cpp
   tests/render/SoftwareRendererTest.cpp
   tests/server/ClientTest.cpp)
 get_property(egg_subdirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
