@@ -3,7 +3,7 @@
 # Checks first, so a machine that has them all is not touched.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config git libgtest-dev libgmock-dev libbenchmark-dev
-          libsodium-dev libpng-dev nlohmann-json3-dev libfmt-dev libfast-float-dev libcli11-dev libsdl2-dev
+          libsodium-dev libpng-dev libstb-dev libxxhash-dev nlohmann-json3-dev libfmt-dev libfast-float-dev libcli11-dev libsdl2-dev
           libsdl2-ttf-dev fonts-dejavu-core xvfb xauth
           libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql wrk
           emscripten nodejs chromium brotli)

@@ -14,6 +14,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/store/MemoryStorage.h"
 #include "engine/store/PreferencesStore.h"
+#include "engine/store/SaveCode.h"
 #include "game/core/OptionKeys.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/Settings.h"
@@ -190,6 +191,61 @@ std::vector<Case> TextScaleCases() {
     return cases;
 }
 
+// A preset whose achievements are earned already, so that no toast covers the picture.
+Preset Earned(Preset preset, std::vector<std::string_view> ids) {
+    return [preset = std::move(preset), ids = std::move(ids)](engine::PreferencesStore& store) {
+        preset(store);
+        for (std::string_view id : ids) store.SetBool("ach_" + std::string(id), true);
+    };
+}
+
+// A player with backups from the last days: each kept copy holds the progress of its time
+// (the page reads its figures from the copy), and one damaged copy that no longer reads.
+void WithBackups(engine::PreferencesStore& store) {
+    using namespace game::keys;
+    using Kind = engine::SaveHistory::Kind;
+    const auto at = [&store](double secondsBefore) {
+        store.SetWallClock([t = static_cast<std::int64_t>(kServerStart - secondsBefore)] { return t; });
+    };
+    const auto progress = [&store](double money, int floors, int level, double superEggs) {
+        store.SetDouble(Money, money);
+        store.SetInt(FloorsAmount, floors);
+        store.SetInt(PlayerLevel, level);
+        store.SetDouble(SuperEggs, superEggs);
+        for (int f = 1; f <= floors; ++f) store.SetInt(Floor(f), 40 - 3 * f);
+    };
+    progress(8.1e5, 3, 9, 0);
+    at(3 * 86400 + 5000);
+    store.KeepBackup(Kind::Daily);
+    progress(2.6e9, 6, 21, 0);
+    at(86400 + 1800);
+    store.KeepBackup(Kind::Daily);
+    at(86400 + 1700);
+    store.KeepBackup(Kind::Prestige);
+    store.History().Keep(Kind::Damaged, "EggTowerPreferences 1\nd 5 mo", kServerStart - 7300);
+    progress(3.4e6, 4, 12, 16);
+    at(3600 * 2 + 300);
+    store.KeepBackup(Kind::Recent);
+    progress(5.9e7, 5, 15, 16);
+    at(420);
+    store.KeepBackup(Kind::Recent);
+    progress(6.3e7, 5, 15, 16);
+    at(0); // the game's own saves from now on are timed at the case's start
+}
+
+// A code of another device's progress, put on the clipboard as if pasted from a chat.
+void CodeOnClipboard() {
+    engine::PreferencesStore other(std::make_unique<engine::MemoryStorage>(),
+                                   std::make_shared<platform::SodiumAuthenticator>(game::Settings::Get().storeKey));
+    using namespace game::keys;
+    other.SetDouble(Money, 7.25e10);
+    other.SetInt(FloorsAmount, 9);
+    other.SetInt(PlayerLevel, 31);
+    other.SetDouble(SuperEggs, 120);
+    for (int f = 1; f <= 9; ++f) other.SetInt(Floor(f), 80 - 5 * f);
+    engine::Engine::Current().GetClipboard().Copy(engine::SaveCode::Encode(other.SavedForm()));
+}
+
 std::vector<Case> Cases() {
     using namespace game::keys;
     auto click = [](std::string name) { return [name](Player& p) { p.Click(name); }; };
@@ -286,16 +342,45 @@ std::vector<Case> Cases() {
          1},
         {"popup-settings",
          "Settings behind the gear: sound, music, battery saver, number notation",
-         Stored({D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14)}),
+         Earned(Stored({D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14)}),
+                {"floor_level_10", "floor_level_50", "level_5", "level_10"}),
          4,
          {{2.5, click("SettingsButton")}}},
         {"popup-statistics",
          "The statistics page of the settings popup",
-         Stored({D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14), D(StatPlayTime, 5025),
-                 D(StatEggsProduced, 182340), D(StatEggsSold, 181200), D(StatEarnings, 6.4e7),
-                 I(StatPrestiges, 1), D(StatBestIncome, 15300)}),
+         Earned(Stored({D(Money, 4.2e7), I(Floor(1), 60), I(PlayerLevel, 14), D(StatPlayTime, 5025),
+                        D(StatEggsProduced, 182340), D(StatEggsSold, 181200), D(StatEarnings, 6.4e7),
+                        I(StatPrestiges, 1), D(StatBestIncome, 15300)}),
+                {"floor_level_10", "floor_level_50", "level_5", "level_10"}),
          4,
          {{2, click("SettingsButton")}, {3, click("StatsTab")}}},
+        {"popup-restore",
+         "The backups kept on this device, each with the figures of its own save",
+         Earned(WithBackups, {"floor_2", "floor_5", "floor_level_10", "level_5", "level_10", "super_10"}),
+         4,
+         {{2, click("SettingsButton")}, {3, click("BackupsButton")}}},
+        {"popup-restore-confirm",
+         "Restoring a backup asks first; the progress now becomes a backup itself",
+         Earned(WithBackups, {"floor_2", "floor_5", "floor_level_10", "level_5", "level_10", "super_10"}),
+         4.5,
+         {{2, click("SettingsButton")}, {3, click("BackupsButton")}, {4, click("RestoreRow1RestoreButton")}}},
+        {"popup-save-code",
+         "A pasted save code: what it holds beside this device's progress, before anything is replaced",
+         Earned(Stored({D(Money, 4.2e7), I(FloorsAmount, 4), I(Floor(1), 60), I(Floor(2), 35), I(Floor(3), 20),
+                        I(Floor(4), 8), I(PlayerLevel, 14), D(SuperEggs, 3)}),
+                {"floor_2", "floor_level_10", "floor_level_50", "level_5", "level_10"}),
+         4.5,
+         {{2, click("SettingsButton")}, {3, click("SaveCodeButton")}, {3.5, [](Player&) { CodeOnClipboard(); }},
+          {4, click("SaveCodePasteButton")}}},
+        {"achievements-grid",
+         "The achievements in the statistics page: earned ones in gold, locked ones with their progress",
+         Earned(Stored({D(Money, 4.2e7), I(FloorsAmount, 4), I(Floor(1), 60), I(Floor(2), 35), I(Floor(3), 20),
+                        I(Floor(4), 8), I(PlayerLevel, 14), I(DepotLevel, 7), D("ach_stat_taps", 240),
+                        D("ach_stat_eggs", 2.1e6), D("ach_stat_earned", 6.4e7), D("ach_stat_videos", 3)}),
+                {"floor_2", "floor_level_10", "floor_level_50", "level_5", "level_10", "depot_5", "eggs_1k",
+                 "eggs_1m", "earned_1m", "video_1", "tap_100"}),
+         5,
+         {{2, click("SettingsButton")}, {3, click("StatsTab")}, {3.5, click("AchievementsButton")}}},
     };
     for (Case& c : TextScaleCases()) cases.push_back(std::move(c));
     return cases;

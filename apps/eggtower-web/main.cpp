@@ -37,12 +37,15 @@ struct WebGame {
     std::unique_ptr<game::GameSession> session;
     std::unique_ptr<game::CloudSync> cloud;
     engine::Subscription cloudTicks, cloudPauses;
-    std::function<void()> pendingAdopt; // the cloud's progress replaces the game's next
+    std::function<void()> pendingAdopt; // another progress (the cloud's, a backup) replaces the game's next
     platform::WebScreenReader reader{engine.Queue()};
     game::ScreenReaderFeed readerFeed{engine, reader};
 
     void StartSession() {
-        session = std::make_unique<game::GameSession>(engine, game::GameSession::Options{ads, backend.get()});
+        game::GameSession::Options options{ads, backend.get()};
+        // A restored backup or an imported code restarts the game the way the cloud's does.
+        options.restart = [this](std::function<void()> replaceStore) { pendingAdopt = std::move(replaceStore); };
+        session = std::make_unique<game::GameSession>(engine, std::move(options));
         readerFeed.Attach(session->Objects());
     }
 

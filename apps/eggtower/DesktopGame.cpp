@@ -115,8 +115,10 @@ DesktopGame::DesktopGame(platform::SdlApp& app, engine::Engine& engine,
 }
 
 void DesktopGame::StartSession() {
-    m_session =
-        std::make_unique<game::GameSession>(m_engine, game::GameSession::Options{m_ads, m_backend.get()});
+    game::GameSession::Options options{m_ads, m_backend.get()};
+    // A restored backup or an imported code restarts the game the way the cloud's does.
+    options.restart = [this](std::function<void()> replaceStore) { m_pendingAdopt = std::move(replaceStore); };
+    m_session = std::make_unique<game::GameSession>(m_engine, std::move(options));
 }
 
 void DesktopGame::SyncSaves(sdk::HttpBackendClient& http) {

@@ -74,7 +74,7 @@ private:
     engine::Subscription m_uploaderTicks, m_uploaderPauses, m_uploaderQuits;
     std::unique_ptr<game::CloudSync> m_cloud;
     bool m_cloudStarted = false;
-    std::function<void()> m_pendingAdopt; // the cloud's progress replaces the game's next
+    std::function<void()> m_pendingAdopt; // another progress (the cloud's, a backup) replaces the game's next
 
     engine::Subscription m_cloudTicks, m_cloudPauses;
     std::unique_ptr<game::GameSession> m_session;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/app/AppInfo.h"
+#include "engine/app/Clipboard.h"
 #include "engine/audio/AudioMix.h"
 #include "engine/app/Random.h"
 #include "engine/loop/MainThreadQueue.h"
@@ -65,6 +66,9 @@ public:
     // The preferences store (owned by the host); flushed at the end of a frame that changed it.
     PreferencesStore* Store() { return m_store; }
     void SetStore(PreferencesStore* store) { m_store = store; }
+    // The platform's clipboard (owned by the host), else one in memory.
+    Clipboard& GetClipboard() { return m_clipboard ? *m_clipboard : m_memoryClipboard; }
+    void SetClipboard(Clipboard* clipboard) { m_clipboard = clipboard; }
 
     // Streams: raised every frame after the per-frame components (with the scaled delta),
     // and with each app notification.
@@ -103,6 +107,8 @@ private:
     std::unique_ptr<AudioDevice> m_audio;
     AudioMix m_mix;
     PreferencesStore* m_store = nullptr;
+    Clipboard* m_clipboard = nullptr;
+    MemoryClipboard m_memoryClipboard;
     Event<float> m_everyUpdate;
     Event<bool> m_pauseEvents;
     Event<bool> m_focusEvents;

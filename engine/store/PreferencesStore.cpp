@@ -343,17 +343,40 @@ bool PreferencesStore::KeepBackup(SaveHistory::Kind kind) {
 }
 
 bool PreferencesStore::RestoreBackup(std::string_view name) {
-    if (!m_authenticator) return false;
     const std::optional<std::string> bytes = m_history.Read(name);
-    Values values;
     std::string why;
-    if (!bytes || !Decode(*bytes, *m_authenticator, values, why) || !Unsound(values).empty()) {
+    if (!bytes || !ReadCopy(*bytes, &why)) {
         Log::Warning("Preferences: the backup " + std::string(name) + " cannot be restored" +
                      (why.empty() ? std::string() : " (" + why + ")"));
         return false;
     }
+    return Adopt(*bytes);
+}
+
+std::string PreferencesStore::SavedForm() const {
+    return m_authenticator ? Encode(m_values, *m_authenticator) : std::string();
+}
+
+std::optional<PreferenceEntries> PreferencesStore::ReadCopy(std::string_view bytes, std::string* why) const {
+    if (!m_authenticator) return std::nullopt;
+    Values values;
+    std::string reason;
+    if (!Decode(bytes, *m_authenticator, values, reason)) {
+        if (why) *why = reason;
+        return std::nullopt;
+    }
+    if (!Unsound(values).empty()) {
+        if (why) *why = "values the game cannot reach";
+        return std::nullopt;
+    }
+    return values;
+}
+
+bool PreferencesStore::Adopt(std::string_view bytes) {
+    std::optional<Values> values = ReadCopy(bytes);
+    if (!values) return false;
     m_history.Keep(SaveHistory::Kind::Recent, Encode(m_values, *m_authenticator), WallClock());
-    m_values = std::move(values);
+    m_values = std::move(*values);
     m_dirty = true;
     m_waitForChange = false;
     return true;

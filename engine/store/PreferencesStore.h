@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@
 namespace engine {
 
 using PreferenceValue = std::variant<std::int32_t, double, bool>;
+using PreferenceEntries = std::map<std::string, PreferenceValue, std::less<>>;
 
 class PreferencesStore {
 public:
@@ -110,8 +112,17 @@ public:
     // as a recent backup (so a restore can be undone). False when the copy cannot be read.
     bool RestoreBackup(std::string_view name);
 
+    // The values held now in the saved form (what Flush would write).
+    std::string SavedForm() const;
+    // The values of a saved copy (a backup, an imported one) without taking them: none when
+    // the copy is damaged, not ours or holds values the game cannot reach (`why` says which).
+    std::optional<PreferenceEntries> ReadCopy(std::string_view bytes, std::string* why = nullptr) const;
+    // Takes the values of a saved copy, after keeping the values held now as a recent backup.
+    // False (nothing changed) when the copy cannot be read.
+    bool Adopt(std::string_view bytes);
+
 private:
-    using Values = std::map<std::string, PreferenceValue, std::less<>>;
+    using Values = PreferenceEntries;
 
     void Set(std::string_view key, PreferenceValue value);
     template <typename T> T Get(std::string_view key, T defaultValue) const;

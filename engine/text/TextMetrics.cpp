@@ -43,6 +43,9 @@ uint32_t Advance(std::string_view text, size_t& i, bool bold) {
     return kOther;
 }
 
+// How much wider than its box a line may be and still count as fitting it.
+float Slack(float fontSize) { return 0.02f * fontSize; }
+
 uint32_t Units(std::string_view line, bool bold) {
     uint32_t units = 0;
     for (size_t i = 0; i < line.size();) units += Advance(line, i, bold);
@@ -57,8 +60,10 @@ float TextWidth(std::string_view line, float fontSize, bool bold) {
 
 TextBlock LayoutText(std::string_view text, float fontSize, bool bold, float wrapWidth) {
     TextBlock block;
-    // A line may be a pixel wider than the box before it breaks, as the back ends allow.
-    const float limit = wrapWidth > 0 ? wrapWidth + 1 : 0;
+    // A line may be a hair wider than the box before it breaks, as the back ends allow; the
+    // slack follows the font size, since the units are pixels for the interface and world
+    // units (a dozen pixels each) for labels in the world.
+    const float limit = wrapWidth > 0 ? wrapWidth + Slack(fontSize) : 0;
     auto addLine = [&](float width) {
         ++block.lines;
         block.width = std::max(block.width, width);
@@ -101,7 +106,7 @@ TextBlock LayoutText(std::string_view text, float fontSize, bool bold, float wra
 bool TextFits(std::string_view text, float fontSize, bool bold, Vec2 box) {
     const TextBlock b = LayoutText(text, fontSize, bold, box.x);
     // Half a percent of slack on the height: a box made exactly a line high still holds it.
-    return (box.x <= 0 || b.width <= box.x + 1) && (box.y <= 0 || b.height <= box.y * 1.005f + 0.5f);
+    return (box.x <= 0 || b.width <= box.x + Slack(fontSize)) && (box.y <= 0 || b.height <= box.y * 1.005f + 0.5f);
 }
 
 float FitFontSize(std::string_view text, float wanted, bool bold, Vec2 box, float smallest) {

@@ -7,6 +7,8 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 
+#include <vector>
+
 namespace engine {
 
 class Canvas : public Behaviour<Canvas> {
@@ -18,6 +20,16 @@ public:
     float ScaleFactor() const;
     // The canvas's own rectangle in canvas units.
     Rect CanvasRect() const;
+
+    // The scene's running canvases, kept as they start and stop running, so that drawing
+    // and picking need not look through every object of the world to find them.
+    struct Running {
+        std::vector<Canvas*> canvases;
+    };
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace engine

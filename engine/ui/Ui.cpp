@@ -24,6 +24,15 @@ float Canvas::ScaleFactor() const {
     return std::max(0.0001f, std::min(sx, sy));
 }
 
+void Canvas::OnEnable() {
+    auto& running = GetScene().GetContext().Get<Running>().canvases;
+    if (std::find(running.begin(), running.end(), this) == running.end()) running.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(GetScene().GetContext().Get<Running>().canvases, this);
+}
+
 Rect Canvas::CanvasRect() const {
     const AppInfo& app = GetEngine().App();
     float s = ScaleFactor();
@@ -206,14 +215,11 @@ struct CanvasEntry {
     }
 };
 
-void CollectCanvases(Transform& t, std::vector<CanvasEntry>& out) {
-    GameObject& go = t.GetGameObject();
-    if (!go.ActiveInHierarchy()) return;
-    if (auto* c = go.GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) {
-        out.push_back({c});
-        return; // nested canvases are not used
-    }
-    for (Transform* child : t.Children()) CollectCanvases(*child, out);
+// A canvas inside another running canvas is drawn as part of it, not on its own.
+bool InsideAnotherCanvas(const Canvas& canvas) {
+    for (const Transform* t = canvas.GetTransform().Parent(); t; t = t->Parent())
+        if (auto* c = t->GetGameObject().GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) return true;
+    return false;
 }
 
 template <class Visit>
@@ -230,7 +236,9 @@ void Walk(Transform& t, Visit& visit) {
 std::vector<CanvasEntry>& Canvases(Scene& scene) {
     static std::vector<CanvasEntry> canvases; // reused frame to frame
     canvases.clear();
-    for (Transform* root : scene.Roots()) CollectCanvases(*root, canvases);
+    if (const auto* running = scene.GetContext().Find<Canvas::Running>())
+        for (Canvas* c : running->canvases)
+            if (c->IsActiveAndEnabled() && !InsideAnotherCanvas(*c)) canvases.push_back({c});
     std::sort(canvases.begin(), canvases.end());
     return canvases;
 }

@@ -74,6 +74,8 @@ void GameController::SaveGame(double timestamp) {
     OnGameSave.Raise();
 }
 
+void GameController::SaveNow() { SaveGame(TimeController::Instance().CurrentTime().Value()); }
+
 void GameController::SaveSoon() {
     engine::Ref<GameController> self(this);
     m_saveSoon = GetEngine().GetScheduler().After(

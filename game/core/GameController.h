@@ -32,6 +32,8 @@ public:
     double SuperEggsAvailable() const;
     void SellEggs(double amount);
     void SaveGame(double timestamp);
+    // Writes the progress now, at the trusted time (before it is exported or replaced).
+    void SaveNow();
     // Saves a second after a player's action (a purchase, a floor, a claimed reward). Calls
     // within that second move the save on, so a held upgrade button saves once, after the hold.
     void SaveSoon();

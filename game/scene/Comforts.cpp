@@ -10,6 +10,7 @@
 #include "game/core/Version.h"
 #include "game/production/Floor.h"
 #include "game/production/FloorManager.h"
+#include "game/scene/SavePages.h"
 #include "game/scene/SceneKit.h"
 #include "game/selling/Depot.h"
 #include "engine/render/ParticleEmitter.h"
@@ -63,7 +64,7 @@ engine::Button* FindButton(Transform& root, std::string_view name) {
 UiButton OptionRow(Scene& s, Transform* page, const std::string& name, float y, std::string_view caption) {
     CaptionSizes(page).Add(
         UiText(s, name + "Caption", page, {0.5f, 1}, {-150, y}, {460, 100}, caption, 46, kInk, HAlign::Left));
-    return MakeButton(s, name + "Button", page, {0.5f, 1}, {230, y}, {250, 110}, "", kGreen, 44);
+    return MakeButton(s, name + "Button", page, {0.5f, 1}, {230, y}, {250, 100}, "", kGreen, 44);
 }
 
 engine::Text* StatLine(Scene& s, Transform* page, const std::string& name, float y, std::string_view caption) {
@@ -90,13 +91,14 @@ void BuildSettings(Scene& s, Transform* safe, Transform* popups) {
 
     GameObject& options = Page(s, "OptionsPage", frame.body);
     Transform* o = &options.GetTransform();
-    UiButton sound = OptionRow(s, o, "Sound", -330, "Sound");
-    UiButton music = OptionRow(s, o, "Music", -455, "Music");
-    UiButton battery = OptionRow(s, o, "BatterySaver", -580, "Battery saver");
-    UiButton notation = OptionRow(s, o, "Notation", -705, "Numbers");
-    UiButton textSize = OptionRow(s, o, "TextSize", -830, "Text size");
-    UiButton motion = OptionRow(s, o, "ReduceMotion", -955, "Reduce motion");
-    UiText(s, "BatterySaverInfo", o, {0.5f, 1}, {0, -1060}, {760, 70}, "Battery saver: a lower frame rate.", 34,
+    // Six rows, the battery saver's note and, at the foot, the saves' buttons and the version.
+    UiButton sound = OptionRow(s, o, "Sound", -320, "Sound");
+    UiButton music = OptionRow(s, o, "Music", -430, "Music");
+    UiButton battery = OptionRow(s, o, "BatterySaver", -540, "Battery saver");
+    UiButton notation = OptionRow(s, o, "Notation", -650, "Numbers");
+    UiButton textSize = OptionRow(s, o, "TextSize", -760, "Text size");
+    UiButton motion = OptionRow(s, o, "ReduceMotion", -870, "Reduce motion");
+    UiText(s, "BatterySaverInfo", o, {0.5f, 1}, {0, -965}, {760, 60}, "Battery saver: a lower frame rate.", 34,
            kInk, HAlign::Center);
     popup.SoundButton = sound.button;
     popup.SoundText = sound.label;
@@ -123,7 +125,7 @@ void BuildSettings(Scene& s, Transform* safe, Transform* popups) {
     popup.StatsPage = &stats;
     stats.SetActive(false);
 
-    UiText(s, "Version", frame.body, {0.5f, 0}, {0, 90}, {760, 60}, std::string("Egg Tower ") + kGameVersion, 34,
+    UiText(s, "Version", frame.body, {0.5f, 0}, {0, 65}, {760, 50}, std::string("Egg Tower ") + kGameVersion, 34,
            Color::Hex(0x6d4c41), HAlign::Center);
     AddCloseButton(s, "Settings", frame, popup, {900, 1240});
 
@@ -358,6 +360,7 @@ void BuildComforts(Scene& s, GameSceneObjects& out) {
         if (engine::Button* b = FindButton(*popups, name)) sounds.RewardButtons.push_back(b);
 
     BuildSettings(s, safe, popups);
+    BuildSavePages(s, *popups, out);
     BuildDismiss(*popups, out.adOverlayCanvas.Get());
     BuildLevelNumbers(s, *safe);
     BuildBoostBadge(s, *safe, *managers);

@@ -78,8 +78,9 @@ using engine::Vec3;
 // The building blocks are shared with the files that build parts of the scene (SceneKit.h).
 namespace kit {
 
-// What the interface is laid out to fit (canvas units).
-const Vec2 kInterfaceReference{1080, 1200};
+// What the interface is laid out to fit (canvas units): the height holds the tallest popup
+// (1240) with its offset and a margin on a landscape screen.
+const Vec2 kInterfaceReference{1080, 1360};
 
 // --- palette --------------------------------------------------------------------
 const Color kInk = Color::Hex(0x4e342e);

@@ -21,6 +21,7 @@ GameSession::GameSession(engine::Engine& engine, Options options) {
     m_ads = options.ads ? options.ads : sdk::AdNetwork::Current();
     sdk::AdNetwork::SetCurrent(m_ads);
     Services::Get().backend = options.backend;
+    Services::Get().restart = std::move(options.restart);
     if (options.analytics) sdk::Analytics::InstallShared(std::move(options.analytics));
     m_objects = BuildGameScene(*m_scene);
     // The house network shows its ads through the scene's overlay.

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "game/scene/GameScene.h"
 
+#include <functional>
 #include <memory>
 
 namespace sdk {
@@ -27,6 +28,9 @@ public:
         sdk::BackendClient* backend = nullptr;
         // The session's own analytics; by default the service the host installed.
         std::shared_ptr<sdk::Analytics> analytics;
+        // Restarts the game between two frames on a replaced store (a restored backup, an
+        // imported code); a host without it offers neither.
+        std::function<void(std::function<void()> replaceStore)> restart;
     };
 
     GameSession(engine::Engine& engine, Options options);

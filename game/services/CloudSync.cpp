@@ -35,9 +35,10 @@ void CloudSync::SetRevision(std::int64_t revision) {
 }
 
 SaveFigures CloudSync::FiguresOf(const protocol::SaveData& data) {
-    // A save that never levelled up plays at level 1, as the game shows it.
+    // A save that never levelled up plays at level 1, and one that never bought a floor has
+    // its first, as the game shows them.
     return {static_cast<int>(NumberOf(data, keys::PlayerLevel, 1)), NumberOf(data, keys::Money),
-            static_cast<int>(NumberOf(data, keys::FloorsAmount))};
+            static_cast<int>(NumberOf(data, keys::FloorsAmount, 1)), NumberOf(data, keys::SuperEggs)};
 }
 
 std::int32_t CloudSync::Fingerprint(const protocol::SaveData& data) {

@@ -27,6 +27,7 @@ struct SaveFigures {
     int level = 0;
     double balance = 0;
     int floors = 0;
+    double superEggs = 0;
 };
 
 class CloudSync {

@@ -12,4 +12,11 @@ sdk::BackendClient* Services::Backend() {
     return host ? host->backend : nullptr;
 }
 
+bool Services::Restart(std::function<void()> replaceStore) {
+    const auto& restart = Get().restart;
+    if (!restart) return false;
+    restart(std::move(replaceStore));
+    return true;
+}
+
 } // namespace game

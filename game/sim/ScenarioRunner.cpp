@@ -93,6 +93,7 @@ struct ScenarioRunner::Impl {
     engine::Subscription soldSubscription, resetSubscription;
     std::vector<std::string> dumps;
     std::vector<std::pair<std::string, engine::PreferenceValue>> presets;
+    std::function<void()> pendingRestart;
 
     engine::Engine& Engine() { return host->engine; }
 
@@ -119,11 +120,27 @@ struct ScenarioRunner::Impl {
         else if (backendMode == "never") backend->IgnoreLogins();
         ads = std::make_shared<sdk::ScriptedAdNetwork>();
         autoAds = adsAuto ? std::make_unique<AutoAds>(*ads) : nullptr;
+        NewSession();
+    }
+
+    void NewSession() {
         GameSession::Options so;
         so.ads = ads;
         so.backend = backend.get();
+        so.restart = [this](std::function<void()> replaceStore) { pendingRestart = std::move(replaceStore); };
         session = std::make_unique<GameSession>(Engine(), so);
         Hook();
+    }
+
+    // A restored backup or an imported code: the game restarts on the same store, between frames.
+    void RestartOnReplacedStore() {
+        const auto replaceStore = std::move(pendingRestart);
+        pendingRestart = nullptr;
+        soldSubscription.Dispose();
+        resetSubscription.Dispose();
+        session.reset();
+        replaceStore();
+        NewSession();
     }
 
     void Hook() {
@@ -151,6 +168,7 @@ struct ScenarioRunner::Impl {
     }
 
     void Frame() {
+        if (pendingRestart) RestartOnReplacedStore();
         Engine().Tick(frameDelta);
         simSeconds += frameDelta;
         logSeconds.store(simSeconds, std::memory_order_relaxed);
@@ -335,6 +353,13 @@ struct ScenarioRunner::Impl {
             Engine().NotifyQuit();
             if (!a.empty()) AdvanceClock(n[0]);
             RestartOnSameStore();
+        } else if (c.verb == "clipboard") {
+            engine::Clipboard& clipboard = Engine().GetClipboard();
+            if (a[0] == "set") clipboard.Copy(a[1]);
+            else
+                clipboard.Paste([&clipboard, keep = static_cast<std::size_t>(n[0])](std::optional<std::string> text) {
+                    clipboard.Copy(text ? text->substr(0, std::min(keep, text->size())) : std::string());
+                });
         } else if (c.verb == "ads") Ads(c, a[0], a[1]);
         else if (c.verb == "dump") Dump(a.empty() ? "" : a[0]);
         else if (c.verb == "autoplay") Autoplay(n[0], a.size() == 3 ? n[1] : 0);

@@ -24,6 +24,7 @@ constexpr Verb kVerbs[] = {
     {"camera", 1, 1, false},  {"pause", 0, 0, false},    {"resume", 0, 0, false},        {"focus", 0, 0, false},
     {"unfocus", 0, 0, false}, {"quit", 0, 0, false},     {"away", 1, 1, false},          {"ads", 2, 2, false},
     {"dump", 0, 1, false},    {"autoplay", 1, 3, false}, {"restart", 0, 1, false},
+    {"clipboard", 2, 2, false},
 };
 
 const Verb* FindVerb(std::string_view name) {
@@ -183,6 +184,9 @@ void CheckArguments(Command& c, LineCheck& check) {
         check.Number(0, 0, kMaxAwaySeconds, "seconds");
     } else if (v == "restart") {
         if (!a.empty()) check.Number(0, 0, kMaxAwaySeconds, "seconds");
+    } else if (v == "clipboard") {
+        if (check.OneOf(0, {"set", "cut"}, "what `clipboard` does") && a[0] == "cut")
+            check.Whole(1, 0, 1000000, "characters");
     } else if (v == "ads") {
         if (!check.OneOf(0, {"rewarded", "interstitial", "auto"}, "the ad")) return;
         if (a[0] == "rewarded")

@@ -44,7 +44,27 @@ PointF DrawListReplay::TextPivot(const DrawCommand& c, float w, float h) {
     return {ax, ay};
 }
 
+size_t DrawListReplay::LeadingRunOutsideClips(const engine::DrawList& a, const engine::DrawList& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return 0;
+    const auto& ca = a.Commands();
+    const auto& cb = b.Commands();
+    const size_t n = std::min(ca.size(), cb.size());
+    size_t run = 0;
+    int depth = 0;
+    for (size_t i = 0; i < n && FrameDamage::SameCommand(a, ca[i], b, cb[i]); ++i) {
+        if (ca[i].kind == DrawKind::PushClip) ++depth;
+        if (ca[i].kind == DrawKind::PopClip && depth > 0) --depth;
+        if (depth == 0) run = i + 1;
+    }
+    return run;
+}
+
 void DrawListReplay::Play(const engine::DrawList& list, const IntRect* limit) {
+    PlayRange(list, limit, 0, list.Commands().size(), CoversScreen(list));
+}
+
+void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limit, size_t first, size_t end,
+                               bool covered, std::span<const IntRect> bounds) {
     m_stats = {};
     m_clips.clear();
     m_shapes.Clear();
@@ -52,14 +72,17 @@ void DrawListReplay::Play(const engine::DrawList& list, const IntRect* limit) {
     if (limit) m_clips.push_back({*limit, limit->w <= 0 || limit->h <= 0}); // the outermost clip
     ApplyTopClip();
     const size_t outer = m_clips.size();
-    if (!BeginFrame(list, CoversScreen(list))) return;
-    for (const DrawCommand& c : list.Commands()) {
+    if (!BeginFrame(list, covered)) return;
+    const auto& commands = list.Commands();
+    end = std::min(end, commands.size());
+    for (size_t i = first; i < end; ++i) {
+        const DrawCommand& c = commands[i];
         ++m_stats.commands;
         // Shapes with a coordinate that is not a number are skipped, and so are those
         // wholly outside the limit (not even tessellated).
         bool clippedAway = (!m_clips.empty() && m_clips.back().empty) || !Finite(c);
         if (limit && !clippedAway && c.kind != DrawKind::PushClip && c.kind != DrawKind::PopClip) {
-            const IntRect b = FrameDamage::Bounds(list, c);
+            const IntRect b = bounds.size() == commands.size() ? bounds[i] : FrameDamage::Bounds(list, c);
             clippedAway = b.x >= limit->x + limit->w || b.x + b.w <= limit->x || b.y >= limit->y + limit->h ||
                           b.y + b.h <= limit->y;
         }

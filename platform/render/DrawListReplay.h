@@ -8,6 +8,7 @@
 #include "platform/render/RasterTypes.h"
 #include "platform/render/ShapeTessellator.h"
 
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -21,6 +22,12 @@ public:
     // Draws the list over the target (cleared first unless the list covers it). With a
     // limit, only pixels inside it are touched: the rest keeps the previous frame.
     void Play(const engine::DrawList& list, const IntRect* limit = nullptr);
+    // Draws only commands [first, end) over what the target holds (cleared first unless
+    // `covered`); `first` must lie outside every clip (see LeadingRunOutsideClips).
+    // `bounds`, when given, holds FrameDamage::Bounds of every command of the list (a
+    // frame drawn in many areas works them out once).
+    void PlayRange(const engine::DrawList& list, const IntRect* limit, size_t first, size_t end, bool covered,
+                   std::span<const IntRect> bounds = {});
 
     struct Stats {
         int commands = 0;
@@ -37,6 +44,9 @@ public:
     // Where a label of w × h pixels is pinned to the command's point: its left edge,
     // centre or right edge (and top, middle or bottom), from the label's top left.
     static PointF TextPivot(const engine::DrawCommand& c, float w, float h);
+    // How many of the lists' first commands are the same, cut back to a point outside
+    // every clip, so that drawing can start there.
+    static size_t LeadingRunOutsideClips(const engine::DrawList& a, const engine::DrawList& b);
 
 protected:
     // convexFills: the target fills convex polygons itself (see ShapeTessellator).

@@ -98,19 +98,89 @@ bool FrameDamage::SameCommand(const DrawList& a, const DrawCommand& ca, const Dr
 
 namespace {
 
+// Commands that may stand for each other from one frame to the next (a chicken's body
+// that moved, a label that counts up): the same kind and number of points. Clips count
+// only when they are exactly the same, since they change what is drawn inside them.
+bool Counterparts(const DrawList& a, const DrawCommand& ca, const DrawList& b, const DrawCommand& cb) {
+    if (ca.kind != cb.kind || ca.count != cb.count) return false;
+    return (ca.kind != DrawKind::PushClip && ca.kind != DrawKind::PopClip) || FrameDamage::SameCommand(a, ca, b, cb);
+}
+
+bool IsClip(const DrawCommand& c) {
+    return c.kind == DrawKind::PushClip || c.kind == DrawKind::PopClip;
+}
+
+// More commands added or taken away than this between two frames: the picture is taken
+// as changed everywhere (a new screen), rather than searched for longer.
+constexpr int kMaxEdits = 48;
+
 // Calls add(box) for the pixel box of each command that differs, on either side; false
-// when the lists do not line up (then everything changed).
+// when the lists do not line up (then everything changed). The lists are lined up by the
+// fewest commands added and taken away (Myers' difference of the two sequences, by
+// Counterparts): an egg appearing changes only where it is, not the whole list after it.
+// Commands lined up but not the same changed where they were and where they are; one
+// added or taken away, where it is or was. A clip that changed in any way changes it all.
 template <class Add> bool ForEachChange(const DrawList& before, const DrawList& after, Add&& add) {
     const auto& a = before.Commands();
     const auto& b = after.Commands();
-    if (before.Width() != after.Width() || before.Height() != after.Height() || a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FrameDamage::SameCommand(before, a[i], after, b[i])) continue;
-        if (b[i].kind == DrawKind::PushClip || b[i].kind == DrawKind::PopClip || a[i].kind == DrawKind::PushClip ||
-            a[i].kind == DrawKind::PopClip)
-            return false;
-        for (const IntRect& r : {FrameDamage::Bounds(before, a[i]), FrameDamage::Bounds(after, b[i])})
-            if (r.w > 0 && r.h > 0) add(r);
+    if (before.Width() != after.Width() || before.Height() != after.Height()) return false;
+    const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+    // trace[d] holds, for each diagonal k = x - y in [-kMaxEdits, kMaxEdits], the furthest x reached
+    // with d - 1 edits: what the walk back needs. Kept: a steady frame does not allocate.
+    constexpr int width = 2 * kMaxEdits + 3, offset = kMaxEdits + 1;
+    static thread_local std::vector<int> trace;
+    trace.resize(static_cast<size_t>(kMaxEdits + 1) * width);
+    int edits = -1;
+    static thread_local std::vector<int> current;
+    current.assign(width, 0);
+    for (int d = 0; d <= kMaxEdits && edits < 0; ++d) {
+        std::copy(current.begin(), current.end(), trace.begin() + static_cast<ptrdiff_t>(d) * width);
+        for (int k = -d; k <= d; k += 2) {
+            int x = (k == -d || (k != d && current[offset + k - 1] < current[offset + k + 1]))
+                        ? current[offset + k + 1]
+                        : current[offset + k - 1] + 1;
+            int y = x - k;
+            while (x < n && y < m && Counterparts(before, a[x], after, b[y]))
+                ++x, ++y;
+            current[offset + k] = x;
+            if (x >= n && y >= m) {
+                edits = d;
+                break;
+            }
+        }
+    }
+    if (edits < 0) return false;
+    auto changed = [&](const DrawList& list, const DrawCommand& c) {
+        const IntRect r = FrameDamage::Bounds(list, c);
+        if (r.w > 0 && r.h > 0) add(r);
+    };
+    // Walk back from the end: each edit, and the run of lined-up commands before it.
+    int x = n, y = m;
+    for (int d = edits; d >= 0; --d) {
+        const int* at = trace.data() + static_cast<ptrdiff_t>(d) * width + offset;
+        const int k = x - y;
+        int prevX = 0, prevY = 0;
+        bool added = false;
+        if (d > 0) {
+            added = k == -d || (k != d && at[k - 1] < at[k + 1]);
+            const int prevK = added ? k + 1 : k - 1;
+            prevX = at[prevK];
+            prevY = prevX - prevK;
+        }
+        const int snakeX = d > 0 ? (added ? prevX : prevX + 1) : 0;
+        for (; x > snakeX; --x, --y) {
+            const DrawCommand &ca = a[static_cast<size_t>(x - 1)], &cb = b[static_cast<size_t>(y - 1)];
+            if (FrameDamage::SameCommand(before, ca, after, cb)) continue;
+            if (IsClip(ca) || IsClip(cb)) return false;
+            changed(before, ca);
+            changed(after, cb);
+        }
+        if (d == 0) break;
+        const DrawCommand& edited = added ? b[static_cast<size_t>(prevY)] : a[static_cast<size_t>(prevX)];
+        if (IsClip(edited)) return false;
+        changed(added ? after : before, edited);
+        x = prevX;
+        y = prevY;
     }
     return true;
 }

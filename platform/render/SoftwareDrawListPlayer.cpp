@@ -1,7 +1,10 @@
 #include "platform/render/SoftwareDrawListPlayer.h"
 
+#include "platform/render/FrameDamage.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -21,6 +24,71 @@ void SoftwareDrawListPlayer::Render(const engine::DrawList& list, std::vector<ui
     Play(list);
     for (uint32_t& p : xrgb)
         p &= 0x00ffffffu;
+}
+
+void SoftwareDrawListPlayer::PlayFrame(const engine::DrawList& list, std::span<const IntRect> areas) {
+    UpdateBackdrop(list);
+    const size_t first = m_backdropCommands, end = list.Commands().size();
+    if (areas.empty()) {
+        if (first == 0) {
+            Play(list);
+            return;
+        }
+        CopyBackdrop({0, 0, m_width, m_height});
+        PlayRange(list, nullptr, first, end, true);
+        return;
+    }
+    m_bounds.clear();
+    for (const engine::DrawCommand& c : list.Commands())
+        m_bounds.push_back(FrameDamage::Bounds(list, c));
+    for (const IntRect& area : areas) {
+        if (first > 0) CopyBackdrop(area);
+        PlayRange(list, &area, first, end, first > 0 || CoversScreen(list), m_bounds);
+    }
+}
+
+void SoftwareDrawListPlayer::UpdateBackdrop(const engine::DrawList& list) {
+    const bool sameSize = m_backdropWidth == m_width && m_backdropHeight == m_height &&
+                          std::lround(list.Width()) == m_width && std::lround(list.Height()) == m_height;
+    // Still good while every command it holds comes first in this list too.
+    if (m_backdropCommands > 0 &&
+        (!sameSize || LeadingRunOutsideClips(m_backdropList, list) < m_backdropCommands))
+        m_backdropCommands = 0;
+    // The shortest leading run that stayed the same over the last frames.
+    const size_t run = LeadingRunOutsideClips(m_previous, list);
+    if (run < 2) {
+        m_settledFrames = 0;
+    } else {
+        m_settledRun = m_settledFrames == 0 ? run : std::min(m_settledRun, run);
+        ++m_settledFrames;
+    }
+    m_previous = list; // keeps its storage: no allocation in a steady frame
+    if (m_backdropCommands > 0 || m_settledFrames < kBackdropSettleFrames || !m_pixels || m_width <= 0 ||
+        m_height <= 0 || std::lround(list.Width()) != m_width || std::lround(list.Height()) != m_height)
+        return;
+    // Draw the run into the backdrop, as Play would draw it into the target.
+    m_backdrop.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+    uint32_t* target = m_pixels;
+    const int pitch = m_pitch;
+    m_pixels = m_backdrop.data();
+    m_pitch = m_width;
+    PlayRange(list, nullptr, 0, m_settledRun, CoversScreen(list));
+    m_pixels = target;
+    m_pitch = pitch;
+    m_backdropWidth = m_width;
+    m_backdropHeight = m_height;
+    m_backdropCommands = m_settledRun;
+    m_backdropList = list;
+    m_settledFrames = 0;
+}
+
+void SoftwareDrawListPlayer::CopyBackdrop(const IntRect& area) {
+    const int x0 = std::clamp(area.x, 0, m_width), x1 = std::clamp(area.x + area.w, x0, m_width);
+    const int y0 = std::clamp(area.y, 0, m_height), y1 = std::clamp(area.y + area.h, y0, m_height);
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(m_pixels + static_cast<ptrdiff_t>(y) * m_pitch + x0,
+                    m_backdrop.data() + static_cast<ptrdiff_t>(y) * m_width + x0,
+                    static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
 }
 
 bool SoftwareDrawListPlayer::BeginFrame(const engine::DrawList&, bool covered) {

@@ -9,6 +9,7 @@
 #include "platform/render/TextMasks.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -24,7 +25,25 @@ public:
     // Draws the list into a picture of its own size, 0x00RRGGBB row by row from the top.
     void Render(const engine::DrawList& list, std::vector<uint32_t>& xrgb);
 
+    // Draws one frame of a target that keeps its pixels between frames (a window): the
+    // whole list, or, with areas, only inside them (the rest shows the previous frame).
+    // The same pixels as Play; the cost differs: the list's first commands, once they
+    // have stayed the same for a while (the floors behind the chickens), are drawn once
+    // into a backdrop of their own and copied from there until one of them changes.
+    void PlayFrame(const engine::DrawList& list, std::span<const IntRect> areas = {});
+    // How many leading commands the backdrop holds (0: none), for tests and timings.
+    size_t BackdropCommands() const { return m_backdropCommands; }
+
+    // Frames the leading commands must stay the same before they become the backdrop:
+    // drawing it costs about a frame, so a run that changes every few frames (a scrolling
+    // camera) is not worth one.
+    static constexpr int kBackdropSettleFrames = 30;
+
 private:
+    // Keeps, builds or drops the backdrop for this frame's list.
+    void UpdateBackdrop(const engine::DrawList& list);
+    void CopyBackdrop(const IntRect& area);
+
     bool BeginFrame(const engine::DrawList& list, bool covered) override;
     void DrawShapes(ShapeTessellator& shapes) override;
     void DrawText(const engine::DrawList& list, const engine::DrawCommand& c) override;
@@ -36,6 +55,15 @@ private:
     int m_width = 0, m_height = 0, m_pitch = 0;
     IntRect m_clip;
     bool m_clipped = false;
+
+    std::vector<uint32_t> m_backdrop; // m_width × m_height, rows without padding
+    int m_backdropWidth = 0, m_backdropHeight = 0;
+    size_t m_backdropCommands = 0;
+    engine::DrawList m_backdropList; // the frame the backdrop was drawn from
+    engine::DrawList m_previous;     // the last frame played
+    std::vector<IntRect> m_bounds;   // of each command of the frame drawn in areas
+    size_t m_settledRun = 0;         // the shortest leading run seen the same in a row of frames
+    int m_settledFrames = 0;
 };
 
 } // namespace platform

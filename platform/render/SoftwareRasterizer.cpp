@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -373,11 +374,22 @@ void SoftwareRasterizer::DrawMask(const uint8_t* mask, int width, int height, in
         for (int y = ys; y < ye; ++y) {
             uint32_t* row = m_pixels + static_cast<ptrdiff_t>(y) * m_pitch;
             const uint8_t* line = mask + static_cast<ptrdiff_t>(y - top) * pitch - left;
-            for (int x = xs; x < xe; ++x) {
+            auto put = [&](int x) {
                 const uint32_t coverage = line[x];
-                if (coverage == 0) continue;
-                row[x] = Blend(row[x], src, tint == 255 ? coverage : (coverage * tint + 127) / 255);
+                if (coverage != 0)
+                    row[x] = Blend(row[x], src, tint == 255 ? coverage : (coverage * tint + 127) / 255);
+            };
+            // Most of a label's box lies between its letters: empty runs are skipped eight at a time.
+            int x = xs;
+            for (; x + 8 <= xe; x += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, line + x, sizeof eight);
+                if (eight == 0) continue;
+                for (int i = x; i < x + 8; ++i)
+                    put(i);
             }
+            for (; x < xe; ++x)
+                put(x);
         }
         return;
     }

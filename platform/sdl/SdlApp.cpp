@@ -74,6 +74,7 @@ int SdlApp::Open(engine::Engine& engine) {
 #endif
     RefreshScreenSize(engine);
     if (m_options.audio) engine.SetAudioDevice(std::make_unique<SdlAudioDevice>());
+    engine.SetClipboard(&m_clipboard);
     // After SDL's own start-up, which would turn only SIGTERM and SIGINT into a quit event.
     CatchQuitSignals();
     return 0;
@@ -184,7 +185,8 @@ void SdlApp::Pace(int frameRate, bool presented) {
 
 bool SdlApp::Show(bool screenshot) {
     // Bands of the screen redrawn apart: changes spread over it (chickens on every
-    // floor) leave most of each band alone.
+    // floor) leave most of each band alone. (Cutting them into columns as well measured
+    // dearer: each shape across a cell's edge is drawn again for every cell it touches.)
     constexpr int kBands = 8;
     const FrameDamage::Change change = m_redrawAll || screenshot
                                            ? FrameDamage::Change::All
@@ -194,12 +196,11 @@ bool SdlApp::Show(bool screenshot) {
     const bool partial = change == FrameDamage::Change::Area && m_player->Software();
     if (partial) {
         m_rects.clear();
-        for (const IntRect& area : m_areas) {
-            m_player->Play(m_list, &area);
+        for (const IntRect& area : m_areas)
             m_rects.push_back({area.x, area.y, area.w, area.h});
-        }
+        m_player->PlayFrame(m_list, m_areas);
     } else {
-        m_player->Play(m_list);
+        m_player->PlayFrame(m_list);
     }
     if (screenshot) {
         // Read back before presenting: the back buffer is undefined afterwards.

@@ -11,6 +11,7 @@
 #include "engine/render/DrawList.h"
 #include "platform/render/FrameDamage.h"
 #include "platform/sdlrenderer/SdlDrawListPlayer.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -112,6 +113,7 @@ private:
     SdlWindow m_window;
     std::unique_ptr<SdlDrawListPlayer> m_player;
     SdlInput m_input;
+    SdlClipboard m_clipboard;
     engine::DrawList m_list;
     engine::DrawList m_shown; // the list last presented
     bool m_redrawAll = true;  // the window's pixels are not (all) the last frame's

@@ -28,11 +28,21 @@ const SdlDrawListPlayer::Stats& SdlDrawListPlayer::LastStats() const {
     return m_gpu ? m_gpu->LastStats() : m_software->LastStats();
 }
 
-void SdlDrawListPlayer::Play(const engine::DrawList& list, const IntRect* limit) {
-    if (m_gpu) {
+void SdlDrawListPlayer::Play(const engine::DrawList& list) {
+    if (m_gpu)
         m_gpu->Play(list);
-        return;
-    }
+    else
+        DrawInSoftware([&] { m_software->Play(list); });
+}
+
+void SdlDrawListPlayer::PlayFrame(const engine::DrawList& list, std::span<const IntRect> areas) {
+    if (m_gpu)
+        m_gpu->Play(list);
+    else
+        DrawInSoftware([&] { m_software->PlayFrame(list, areas); });
+}
+
+template <class Draw> void SdlDrawListPlayer::DrawInSoftware(Draw&& draw) {
     SDL_Surface* target = m_window ? SDL_GetWindowSurface(m_window) : m_surface;
     if (!target || target->w <= 0 || target->h <= 0) return;
     const int w = target->w, h = target->h;
@@ -44,7 +54,7 @@ void SdlDrawListPlayer::Play(const engine::DrawList& list, const IntRect* limit)
         m_converted.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         m_software->SetTarget(m_converted.data(), w, h, w);
     }
-    m_software->Play(list, limit);
+    draw();
     if (!direct)
         SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, m_converted.data(), w * 4, target->format->format,
                           target->pixels, target->pitch);

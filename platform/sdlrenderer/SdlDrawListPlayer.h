@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -26,9 +27,12 @@ public:
     SdlDrawListPlayer(const SdlDrawListPlayer&) = delete;
     SdlDrawListPlayer& operator=(const SdlDrawListPlayer&) = delete;
 
-    // Clears the target and draws the list; in software, with a limit, only there
-    // (an accelerated renderer always draws the whole list).
-    void Play(const engine::DrawList& list, const IntRect* limit = nullptr);
+    // Clears the target and draws the whole list.
+    void Play(const engine::DrawList& list);
+    // Draws a window's frame: in software, with areas, only inside them, and with the
+    // backdrop of SoftwareDrawListPlayer::PlayFrame (an accelerated renderer always
+    // draws the whole list).
+    void PlayFrame(const engine::DrawList& list, std::span<const IntRect> areas = {});
 
     using Stats = DrawListReplay::Stats;
     const Stats& LastStats() const;
@@ -38,6 +42,8 @@ public:
 
 private:
     SdlDrawListPlayer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface);
+    // Points the software player at the target surface, runs draw, and hands the pixels back.
+    template <class Draw> void DrawInSoftware(Draw&& draw);
 
     SDL_Window* m_window;
     SDL_Surface* m_surface;

@@ -88,6 +88,7 @@ void WebApp::Open(engine::Engine& engine) {
     app.developmentBuild = false;
 #endif
     engine.SetAudioDevice(std::make_unique<WebAudioDevice>());
+    engine.SetClipboard(&m_clipboard);
     egg_page_start(); // reports the canvas size at once, and the pointer and page events from now on
 }
 

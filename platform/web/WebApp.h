@@ -10,6 +10,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/render/DrawList.h"
+#include "platform/web/WebClipboard.h"
 
 #include <functional>
 
@@ -48,6 +49,7 @@ private:
     int FrameRate(double now) const;
 
     engine::Engine* m_engine = nullptr;
+    WebClipboard m_clipboard;
     engine::DrawList m_list;
     FrameHook m_beforeTick;
     double m_lastFrame = 0;  // ms, the last frame that ran

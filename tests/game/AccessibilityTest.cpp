@@ -312,10 +312,10 @@ TEST(TapTargets, EveryButtonTakesAFinger48PointsAcrossAndTheNearestButtonWins) {
     p.Tap("SettingsButton");
     p.Advance(0.5f);
     game::GameOptions& options = *game::GameOptions::Instance();
-    p.Tap("MusicButton", {0, 62}); // in the gap, nearer the music's button than the sound's
+    p.Tap("MusicButton", {0, 53}); // in the gap, nearer the music's button than the sound's
     EXPECT_FALSE(options.Music());
     EXPECT_TRUE(options.Sound());
-    p.Tap("SoundButton", {0, -50}); // on the sound's face, inside the music's margin
+    p.Tap("SoundButton", {0, -45}); // on the sound's face, inside the music's margin
     EXPECT_FALSE(options.Sound());
     EXPECT_FALSE(options.Music());
 }

@@ -52,6 +52,41 @@ TEST(FrameDamage, AChangedLabelChangesAtLeastWhereItsTextCanReach) {
     EXPECT_TRUE(Holds(area, 128, 12, 172, 28));
 }
 
+// Lists of different lengths are lined up by the fewest commands added and taken away:
+// what was added or taken away changed where it is or was, a shape lined up with one that
+// moved changed in both places, and the rest (drawn in the same order) did not change.
+TEST(FrameDamage, AShapeAddedOrTakenAwayChangesOnlyWhereItIsOrWas) {
+    auto more = [](std::initializer_list<float> xs, float movedX) {
+        return [xs, movedX](DrawList& l) {
+            for (float x : xs)
+                l.Ellipse({x, 60}, {8, 8}, kRed);
+            l.Rect({movedX, 75}, {6, 6}, kGreen);
+        };
+    };
+    IntRect area;
+    // An egg appears among others at 120: before it, at 150, after it.
+    ASSERT_EQ(FrameDamage::Compare(Frame(40, "$120", more({100, 150}, 20)),
+                                   Frame(40, "$120", more({100, 120, 150}, 20)), area),
+              Change::Area);
+    EXPECT_TRUE(Holds(area, 115, 55, 125, 65));
+    EXPECT_GT(area.x, 100); // neither the egg at 100 nor the red square and the label
+    EXPECT_GT(area.y, 40);
+    // One taken away at the end while the rectangle after the eggs moved.
+    ASSERT_EQ(FrameDamage::Compare(Frame(40, "$120", more({100, 120, 150}, 20)),
+                                   Frame(40, "$120", more({100, 120}, 30)), area),
+              Change::Area);
+    EXPECT_TRUE(Holds(area, 15, 70, 35, 80));
+    EXPECT_TRUE(Holds(area, 145, 55, 155, 65));
+    EXPECT_GT(area.y, 40); // the label and the red square above are left alone
+    // A clip added or taken away changes what it holds: everything.
+    auto clipped = [](DrawList& l) {
+        l.PushClip({50, 50}, {20, 20});
+        l.PopClip();
+    };
+    EXPECT_EQ(FrameDamage::Compare(Frame(40), Frame(40, "$120", clipped), area), Change::All);
+    EXPECT_EQ(FrameDamage::Compare(Frame(40, "$120", clipped), Frame(40), area), Change::All);
+}
+
 TEST(FrameDamage, ListsThatDoNotLineUpChangeEverythingAndOffScreenChangesNothing) {
     struct Case {
         const char* name;
@@ -61,7 +96,6 @@ TEST(FrameDamage, ListsThatDoNotLineUpChangeEverythingAndOffScreenChangesNothing
     auto clip = [](float w) { return [w](DrawList& l) { l.PushClip({50, 50}, {w, 20}); l.PopClip(); }; };
     auto far = [](float x) { return [x](DrawList& l) { l.Rect({x, 50}, {10, 10}, kRed); }; };
     const Case cases[] = {
-        {"a shape more", Frame(40), Frame(40, "$120", far(100)), Change::All},
         {"a clip changed", Frame(40, "$120", clip(20)), Frame(40, "$120", clip(30)), Change::All},
         {"most of the screen", Frame(40, "$120", far(100)),
          Frame(40, "$120", [](DrawList& l) { l.Rect({100, 50}, {190, 90}, kRed); }), Change::All},

@@ -2,6 +2,7 @@
 // rasterizer, judged against golden pictures and by the pixels along edges and clips.
 // EGG_UPDATE_GOLDEN=1 rewrites the golden pictures (look at them before committing).
 #include "engine/render/DrawList.h"
+#include "platform/render/FrameDamage.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/SoftwareDrawListPlayer.h"
 #include "tests/support/TempFolder.h"
@@ -198,6 +199,64 @@ TEST(SoftwareRenderer, ShapesWithoutFiniteCoordinatesAreSkippedAndTheRestIsDrawn
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(p.Red(x, y), p.At(x, y) & 0xff) << "a red shape was drawn at " << x << ", " << y;
+}
+
+// A window's frames drawn one after another over the pixels of the last: the still
+// layers behind (a backdrop drawn once, then copied) and the moving shape over them
+// give the very pixels of a fresh whole picture, before the backdrop settles, while it
+// holds, after one of its layers changed and while frames are redrawn only in part.
+TEST(SoftwareRenderer, FramesOverAStillBackdropShowWhatAWholePictureWould) {
+    const int w = 96, h = 64;
+    const int settle = SoftwareDrawListPlayer::kBackdropSettleFrames;
+    const int changeAt = settle + 8, partFrom = 2 * settle + 20, frames = 3 * settle + 30;
+    auto frame = [&](int f, DrawList& l) {
+        l.Clear();
+        l.SetScreenSize(w, h);
+        l.Rect({48, 32}, {96, 64}, {0.3f, 0.6f, 0.3f, 1});
+        l.Rect({30, 30}, {50, 40}, f < changeAt ? kWhite : kBlue, 6); // a layer that changes once
+        l.Ellipse({60, 28}, {40, 30}, {0.9f, 0.8f, 0.2f, 0.5f});
+        l.PushClip({70, 40}, {30, 20});
+        l.Rect({70, 40}, {40, 30}, kInk, 0, 0.3f);
+        l.PopClip();
+        // Then what moves, over all of it.
+        l.Ellipse({8.0f + 0.9f * static_cast<float>(f % 80), 20 + 0.4f * static_cast<float>(f % 50)}, {14, 10},
+                  kRed, 0.05f * static_cast<float>(f));
+        const Vec2 line[] = {{5, 60}, {20.0f + static_cast<float>(f % 60), 45}};
+        l.Polyline(line, kInk, 2);
+    };
+    std::vector<uint32_t> window(static_cast<size_t>(w) * h, 0xff000000u);
+    SoftwareDrawListPlayer player;
+    DrawList list, before, whole;
+    std::vector<IntRect> areas;
+    std::vector<int> held;
+    int parts = 0;
+    for (int f = 0; f < frames; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        frame(f, list);
+        player.SetTarget(window.data(), w, h, w);
+        const bool part = f > partFrom && FrameDamage::Compare(before, list, 3, areas) == FrameDamage::Change::Area;
+        parts += part ? 1 : 0;
+        player.PlayFrame(list, part ? std::span<const IntRect>(areas) : std::span<const IntRect>());
+        held.push_back(static_cast<int>(player.BackdropCommands()));
+        frame(f, whole);
+        Picture fresh;
+        SoftwareDrawListPlayer().Render(whole, fresh.pixels);
+        for (size_t i = 0; i < window.size(); ++i) {
+            const int d = ChannelDistance(window[i] & 0xffffffu, fresh.pixels[i]);
+            // Whole frames: the same pixels; a span cut by a redrawn area's edge steps its
+            // coverage from there, a rounding step at most.
+            ASSERT_LE(d, part ? 2 : 0) << "at " << i % w << ", " << i / w;
+        }
+        before = list;
+    }
+    // The backdrop holds the four layers (clip included) once they stood still long
+    // enough, is dropped when one of them changes and comes back after settling again.
+    EXPECT_EQ(held[settle - 2], 0);
+    EXPECT_EQ(held[settle + 2], 6);
+    EXPECT_EQ(held[changeAt], 0);
+    EXPECT_EQ(held[changeAt + settle + 2], 6);
+    EXPECT_EQ(held.back(), 6);
+    EXPECT_GT(parts, 20);
 }
 
 TEST(PngFiles, RoundTripAndRefuseWhatTheyCannotWrite) {

@@ -5,6 +5,7 @@ target_include_directories(wasm_gtest SYSTEM PUBLIC ${GTEST_SOURCE}/include PRIV
 target_compile_definitions(wasm_gtest PUBLIC GTEST_HAS_PTHREAD=0)
 
 add_executable(wasm_tests ${CMAKE_CURRENT_SOURCE_DIR}/engine/PreferencesStoreTest.cpp
+                          ${CMAKE_CURRENT_SOURCE_DIR}/engine/SaveCodeTest.cpp
                           ${CMAKE_CURRENT_SOURCE_DIR}/game/BigNumbersTest.cpp)
 target_link_libraries(wasm_tests PRIVATE game wasm_gtest)
 target_compile_definitions(wasm_tests PRIVATE EGG_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
