@@ -28,7 +28,7 @@ endfunction()
 # compiles on its own.
 set(EGG_UNITY_ALONE
   game/ui/GlobalSoundManager.cpp game/ui/UpgradeFloorPopup.cpp game/ui/UpgradePipePopup.cpp
-  platform/sdl/SdlAudioDevice.cpp
+  platform/sdl/SdlAudioDevice.cpp platform/web/WebClipboard.cpp
   sdk/analytics/FileAnalytics.cpp sdk/backend/EmbeddedBackend.cpp
   server/SqliteStorage.cpp
   tests/desktop/SaveFailureTest.cpp
