@@ -6,7 +6,9 @@
 //   - main-thread time per frame in the late game (30 floors at level 300, the middle of
 //     the tower) at device pixel ratio 2: update, draw-list fill and Canvas 2D replay;
 //   - CPU use of all the browser's processes in the idle steady state (a new game) over 30 s.
-// Not a test: figures vary with the machine. Usage: node tools/bench-web.mjs [--idle-seconds 30]
+// Not a test: figures vary with the machine and its load, so each figure is taken --runs
+// times (default 3) and printed as min / median, with the load average before and after.
+// Usage: node tools/bench-web.mjs [--runs 3] [--idle-seconds 30] [--late-seconds 10]
 import { chromium } from 'playwright-core';
 import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -17,10 +19,19 @@ const args = process.argv.slice(2);
 const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0 ? Number(args[i + 1]) : fallback; };
 const idleSeconds = option('--idle-seconds', 30);
 const lateSeconds = option('--late-seconds', 10);
+const runs = Math.max(1, option('--runs', 3));
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
 const ARGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
               '--disable-component-update', '--disable-sync'];
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
+const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+// "min / median" of the figures, with `digits` decimals.
+function spread(values, digits = 1) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const median = sorted.length % 2 ? sorted[(sorted.length - 1) / 2]
+                                   : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
+  return `${sorted[0].toFixed(digits)} / ${median.toFixed(digits)}`;
+}
 
 // CPU seconds (user + system) of a process and all its descendants (here: this script
 // and the browser it started; the script's own share is taken off by the caller).
@@ -46,20 +57,29 @@ const server = await serve({ root: SITE, port: 0 });
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: ARGS });
 
+console.log(`load average before: ${loadAverage()}; ${runs} runs of each, figures min / median`);
+
 // 1 and 2: the first visit, service worker included.
 {
-  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 3 });
-  const page = await context.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => globalThis.EggTower && EggTower.stats.firstFrameAt > 0, null, { timeout: 20000 });
-  const firstFrame = await page.evaluate(() => EggTower.stats.firstFrameAt);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => caches.keys().then(async (keys) => keys.length > 0 &&
-    (await (await caches.open(keys[0])).keys()).length >= 8), null, { timeout: 20000 });
-  console.log(`first visit: ${server.sent.files} files, ${kb(server.sent.encoded)} transferred compressed ` +
-              `(${kb(server.sent.raw)} raw); budget 250 KB compressed`);
-  console.log(`navigation to first frame: ${firstFrame.toFixed(0)} ms (loopback); budget 300 ms`);
-  await context.close();
+  const bytes = [], raw = [], files = [], firstFrames = [];
+  for (let run = 0; run < runs; run++) {
+    const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 3 });
+    const page = await context.newPage();
+    const before = { ...server.sent };
+    await page.goto(url);
+    await page.waitForFunction(() => globalThis.EggTower && EggTower.stats.firstFrameAt > 0, null, { timeout: 20000 });
+    firstFrames.push(await page.evaluate(() => EggTower.stats.firstFrameAt));
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => caches.keys().then(async (keys) => keys.length > 0 &&
+      (await (await caches.open(keys[0])).keys()).length >= 8), null, { timeout: 20000 });
+    bytes.push(server.sent.encoded - before.encoded);
+    raw.push(server.sent.raw - before.raw);
+    files.push(server.sent.files - before.files);
+    await context.close();
+  }
+  console.log(`first visit: ${files[0]} files, ${kb(Math.max(...bytes))} transferred compressed ` +
+              `(${kb(Math.max(...raw))} raw); budget 250 KB compressed`);
+  console.log(`navigation to first frame: ${spread(firstFrames, 0)} ms (loopback); budget 300 ms`);
 }
 
 // 3: the late game at pixel ratio 2.
@@ -86,36 +106,45 @@ const browser = await chromium.launch({ executablePath: chromiumPath(), headless
     await touch('touchEnd', 120);
   }
   await page.waitForTimeout(2000);
-  await page.evaluate(() => EggTower.stats.reset());
-  await page.waitForTimeout(lateSeconds * 1000);
-  const s = await page.evaluate(() => ({ ...EggTower.stats }));
-  const per = (v) => (v / s.frames).toFixed(2);
-  console.log(`late game (30 floors at level 300, pixel ratio 2), ${s.frames} frames in ${lateSeconds} s: ` +
-              `update ${per(s.tick)} ms + fill ${per(s.fill)} ms + replay ${per(s.replay)} ms = ` +
-              `${per(s.tick + s.fill + s.replay)} ms per frame; budget 4 ms`);
+  const tick = [], fill = [], replay = [], total = [];
+  for (let run = 0; run < runs; run++) {
+    await page.evaluate(() => EggTower.stats.reset());
+    await page.waitForTimeout(lateSeconds * 1000);
+    const s = await page.evaluate(() => ({ ...EggTower.stats }));
+    tick.push(s.tick / s.frames); fill.push(s.fill / s.frames); replay.push(s.replay / s.frames);
+    total.push((s.tick + s.fill + s.replay) / s.frames);
+  }
+  console.log(`late game (30 floors at level 300, pixel ratio 2), ${runs} x ${lateSeconds} s: ` +
+              `update ${spread(tick, 2)} ms + fill ${spread(fill, 2)} ms + replay ${spread(replay, 2)} ms = ` +
+              `${spread(total, 2)} ms per frame; budget 4 ms`);
   await page.screenshot({ path: fileURLToPath(new URL('../build/web/bench-late-game.png', import.meta.url)) });
   await context.close();
 }
 
 // 4: idle CPU of the whole browser (renderer, GPU and browser processes) in a new game.
 {
-  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 3 });
-  const page = await context.newPage();
-  await page.goto(url + '?no-sw');
-  await page.waitForFunction(() => globalThis.EggTower && EggTower.stats.frames > 60, null, { timeout: 20000 });
-  await page.waitForTimeout(3000);
-  const cpuStart = treeCpuSeconds(process.pid) - process.cpuUsage().user / 1e6 - process.cpuUsage().system / 1e6;
-  const start = Date.now();
-  await page.evaluate(() => EggTower.stats.reset());
-  await page.waitForTimeout(idleSeconds * 1000);
-  const cpuEnd = treeCpuSeconds(process.pid) - process.cpuUsage().user / 1e6 - process.cpuUsage().system / 1e6;
-  const cpu = cpuEnd - cpuStart, wall = (Date.now() - start) / 1000;
-  const s = await page.evaluate(() => ({ ...EggTower.stats }));
-  console.log(`idle new game over ${wall.toFixed(0)} s: ${(100 * cpu / wall).toFixed(1)} % of one core ` +
-              `(all browser processes), ${(s.frames / wall).toFixed(0)} frames/s, ` +
-              `update+fill+replay ${((s.tick + s.fill + s.replay) / s.frames).toFixed(2)} ms per frame; budget 15 %`);
-  await context.close();
+  const shares = [], rates = [], costs = [];
+  for (let run = 0; run < runs; run++) {
+    const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 3 });
+    const page = await context.newPage();
+    await page.goto(url + '?no-sw');
+    await page.waitForFunction(() => globalThis.EggTower && EggTower.stats.frames > 60, null, { timeout: 20000 });
+    await page.waitForTimeout(3000);
+    const cpuStart = treeCpuSeconds(process.pid) - process.cpuUsage().user / 1e6 - process.cpuUsage().system / 1e6;
+    const start = Date.now();
+    await page.evaluate(() => EggTower.stats.reset());
+    await page.waitForTimeout(idleSeconds * 1000);
+    const cpuEnd = treeCpuSeconds(process.pid) - process.cpuUsage().user / 1e6 - process.cpuUsage().system / 1e6;
+    const cpu = cpuEnd - cpuStart, wall = (Date.now() - start) / 1000;
+    const s = await page.evaluate(() => ({ ...EggTower.stats }));
+    shares.push(100 * cpu / wall); rates.push(s.frames / wall); costs.push((s.tick + s.fill + s.replay) / s.frames);
+    await context.close();
+  }
+  console.log(`idle new game, ${runs} x ${idleSeconds} s: ${spread(shares)} % of one core ` +
+              `(all browser processes), ${spread(rates, 0)} frames/s, ` +
+              `update+fill+replay ${spread(costs, 2)} ms per frame; budget 15 %`);
 }
+console.log(`load average after: ${loadAverage()}`);
 
 await browser.close();
 await new Promise((done) => server.close(done));

@@ -10,6 +10,9 @@ export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build --preset web -j "${JOBS:-4}"
 site=build/web/site
+# em++ leaves its JavaScript glue readable; minified it downloads a few kilobytes less.
+node_modules/.bin/esbuild "$site/eggtower.js" --minify --target=es2020 --log-level=warning \
+  --allow-overwrite --outfile="$site/eggtower.js"
 node_modules/.bin/esbuild platform/web/js/runtime.js --bundle --minify --format=iife --target=es2020 \
   --log-level=warning --outfile="$site/runtime.js"
 cp apps/eggtower-web/site/index.html apps/eggtower-web/site/manifest.webmanifest apps/eggtower-web/icons/*.png "$site/"

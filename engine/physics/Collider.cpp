@@ -39,20 +39,13 @@ bool Collider::Raycast(const Ray& ray, float& distance) const {
 }
 
 Bounds BoxCollider::WorldBounds() const {
-    const Transform& t = GetTransform();
     Vec3 half = m_size * 0.5f;
-    Bounds out{t.TransformPoint(m_center), {}};
-    bool first = true;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 corner = m_center + Vec3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
-        Bounds p{t.TransformPoint(corner), {}};
-        if (first) {
-            out = p;
-            first = false;
-        } else {
-            out.Encapsulate(p);
-        }
-    }
+    Vec3 corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = m_center + Vec3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+    GetTransform().TransformPoints(corners, corners, 8);
+    Bounds out{corners[0], {}};
+    for (int i = 1; i < 8; ++i) out.Encapsulate({corners[i], {}});
     return out;
 }
 

@@ -46,10 +46,12 @@ GameObject& Scene::NewObject(std::string name, Transform* parent, bool isTemplat
     go.m_sceneIndex = m_objects.size();
     m_objects.push_back(std::move(object));
     go.m_transform.m_parent = parent;
-    if (parent)
+    if (parent) {
         parent->m_children.push_back(&go.m_transform);
-    else
+        go.m_transform.SiblingsChanged();
+    } else {
         (isTemplate ? m_templateRoots : m_roots).push_back(&go.m_transform);
+    }
     if (m_loaded && !isTemplate) go.RefreshHierarchy(!parent || parent->GetGameObject().ActiveInHierarchy());
     return go;
 }
@@ -108,7 +110,19 @@ template <class Fn>
 void Scene::RunList(StepList& list, Fn&& fn) {
     ++list.iterating;
     const size_t n = list.entries.size();
+    // The components of a list lie apart on the heap and most steps are short: with many
+    // chickens, waiting for each one's memory is most of a frame. So a component a few
+    // entries ahead is fetched early, and for a nearer one (in the cache by then) the
+    // transform of its object, which nearly every step reads. A fetch changes nothing.
+    constexpr size_t kComponentAhead = 8, kTransformAhead = 4;
     for (size_t i = 0; i < n; ++i) {
+        if (i + kComponentAhead < n) __builtin_prefetch(list.entries[i + kComponentAhead].component);
+        if (i + kTransformAhead < n)
+            if (const Component* near = list.entries[i + kTransformAhead].component) {
+                const char* t = reinterpret_cast<const char*>(&near->GetGameObject().GetTransform());
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 64);
+            }
         Component* c = list.entries[i].component;
         if (c && c->m_running && c->m_started) fn(c);
     }
@@ -280,6 +294,7 @@ void Scene::DestroyImmediate(GameObject& object) {
     DestroyTree(object);
     auto& siblings = object.m_transform.SiblingList();
     std::erase(siblings, &object.m_transform);
+    object.m_transform.SiblingsChanged();
     object.m_transform.m_parent = nullptr;
     Free(object);
 }

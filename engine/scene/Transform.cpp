@@ -13,26 +13,28 @@ bool Unturned(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0; }
 bool Unscaled(Vec3 s) { return s.x == 1 && s.y == 1 && s.z == 1; }
 } // namespace
 
-void Transform::Refresh() const {
-    if (!m_dirty) return;
+void Transform::Recompute() const {
     if (m_parent) {
         m_parent->Refresh();
         const Quaternion& pr = m_parent->m_worldRotation;
-        Vec3 scaled = Unscaled(m_parent->m_worldScale) ? m_localPosition : Vec3::Scale(m_parent->m_worldScale, m_localPosition);
-        m_worldPosition = m_parent->m_worldPosition + (Unturned(pr) ? scaled : pr * scaled);
-        m_worldRotation = Unturned(pr) ? m_localRotation : pr * m_localRotation;
+        if (m_parent->m_worldPlain) { // what the general case does for an unturned, unscaled parent
+            m_worldPosition = m_parent->m_worldPosition + m_localPosition;
+            m_worldRotation = m_localRotation;
+        } else {
+            Vec3 scaled = Unscaled(m_parent->m_worldScale) ? m_localPosition
+                                                           : Vec3::Scale(m_parent->m_worldScale, m_localPosition);
+            m_worldPosition = m_parent->m_worldPosition + (Unturned(pr) ? scaled : pr * scaled);
+            m_worldRotation = Unturned(pr) ? m_localRotation : pr * m_localRotation;
+        }
         m_worldScale = Vec3::Scale(m_parent->m_worldScale, m_localScale);
     } else {
         m_worldPosition = m_localPosition;
         m_worldRotation = m_localRotation;
         m_worldScale = m_localScale;
     }
+    m_worldPlain = Unturned(m_worldRotation) && Unscaled(m_worldScale);
     m_dirty = false;
-}
-
-Vec3 Transform::Position() const {
-    Refresh();
-    return m_worldPosition;
+    if (m_parent) m_parent->m_childRefreshed = true;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -65,15 +67,26 @@ void Transform::Rotate(Vec3 eulerDegrees) {
     MarkDirty();
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const {
-    Refresh();
+Vec3 Transform::ToWorld(Vec3 local) const {
+    if (m_worldPlain) return m_worldPosition + local;
     Vec3 scaled = Unscaled(m_worldScale) ? local : Vec3::Scale(m_worldScale, local);
     return m_worldPosition + (Unturned(m_worldRotation) ? scaled : m_worldRotation * scaled);
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Refresh();
+    return ToWorld(local);
+}
+
+void Transform::TransformPoints(const Vec3* local, Vec3* world, size_t count) const {
+    Refresh();
+    for (size_t i = 0; i < count; ++i) world[i] = ToWorld(local[i]);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Refresh();
     Vec3 d = world - m_worldPosition;
+    if (m_worldPlain) return d;
     Vec3 r = Unturned(m_worldRotation) ? d : m_worldRotation.Inverse() * d;
     if (Unscaled(m_worldScale)) return r;
     auto safe = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
@@ -93,8 +106,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Quaternion worldRotation = Rotation();
     auto& oldList = SiblingList();
     oldList.erase(std::find(oldList.begin(), oldList.end(), this));
+    SiblingsChanged();
     m_parent = parent;
     SiblingList().push_back(this);
+    SiblingsChanged();
     MarkDirty();
     if (worldPositionStays) {
         SetPosition(world);
@@ -114,6 +129,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, const_cast<Transform*>(this));
+    SiblingsChanged();
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

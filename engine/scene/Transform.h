@@ -7,6 +7,7 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Object.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
         MarkDirty();
     }
 
-    Vec3 Position() const;
+    Vec3 Position() const {
+        Refresh();
+        return m_worldPosition;
+    }
     void SetPosition(Vec3 world);
     Quaternion Rotation() const;
     void SetRotation(Quaternion world);
@@ -47,6 +51,8 @@ public:
     void Rotate(Vec3 eulerDegrees);
 
     Vec3 TransformPoint(Vec3 local) const;
+    // TransformPoint of each of `count` points (in place if the same array), with one look at the parents.
+    void TransformPoints(const Vec3* local, Vec3* world, size_t count) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
     Vec3 Right() const { return Rotation() * Vec3{1, 0, 0}; }
@@ -59,6 +65,8 @@ public:
     int ChildCount() const { return static_cast<int>(m_children.size()); }
     Transform& GetChild(int index) const { return *m_children[static_cast<size_t>(index)]; }
     const std::vector<Transform*>& Children() const { return m_children; }
+    // Moves on whenever a child is added, removed or reordered: a cheap "did they change".
+    uint32_t ChildrenVersion() const { return m_childrenVersion; }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& ancestor) const;
@@ -72,24 +80,38 @@ private:
     friend class Scene;
     friend class GameObject;
     std::vector<Transform*>& SiblingList() const;
-    // A dirty transform's descendants are dirty too, so marking stops at a dirty one.
+    void SiblingsChanged() {
+        if (m_parent) ++m_parent->m_childrenVersion;
+    }
+    // A dirty transform's descendants are dirty too, so marking stops at a dirty one, and
+    // it walks the children only when one may have been read since (a moving chicken's
+    // hidden children are not: they would be visited every frame for nothing).
     void MarkDirty() {
         if (m_dirty) return;
         m_dirty = true;
+        if (!m_childRefreshed) return;
+        m_childRefreshed = false;
         for (Transform* c : m_children) c->MarkDirty();
     }
-    void Refresh() const;
+    void Refresh() const {
+        if (m_dirty) Recompute();
+    }
+    void Recompute() const;
+    Vec3 ToWorld(Vec3 local) const; // once refreshed
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    uint32_t m_childrenVersion = 0;
     Vec3 m_localPosition;
     Quaternion m_localRotation;
     Vec3 m_localScale{1, 1, 1};
     mutable bool m_dirty = true;
+    mutable bool m_childRefreshed = false; // a child became clean since the last marking
     mutable Vec3 m_worldPosition;
     mutable Quaternion m_worldRotation;
     mutable Vec3 m_worldScale{1, 1, 1};
+    mutable bool m_worldPlain = true; // unturned and unscaled in the world: points only shift
     const CullGroup* m_cullGroup = nullptr;
 };
 

@@ -18,22 +18,29 @@ float HalfWidth(const engine::TextMesh& t) {
 }
 } // namespace
 
-float LabelStacker::Clearance(const engine::TextMesh& lower, const engine::TextMesh& upper) {
-    const float dx = std::abs(upper.GetTransform().LocalPosition().x - lower.GetTransform().LocalPosition().x);
-    if (dx >= HalfWidth(lower) + HalfWidth(upper)) return 0;
-    const float gap = 0.5f * (lower.CharacterSize() + upper.CharacterSize());
-    const float dv = ScreenUp(upper) - ScreenUp(lower);
+LabelStacker::Extent LabelStacker::Extent::Of(const engine::TextMesh& t) {
+    return {t.GetTransform().LocalPosition().x, HalfWidth(t), t.CharacterSize(), ScreenUp(t)};
+}
+
+float LabelStacker::Clearance(const Extent& lower, const Extent& upper) {
+    const float dx = std::abs(upper.x - lower.x);
+    if (dx >= lower.halfWidth + upper.halfWidth) return 0;
+    const float gap = 0.5f * (lower.size + upper.size);
+    const float dv = upper.up - lower.up;
     return std::abs(dv) < gap ? gap - dv : 0;
 }
 
+float LabelStacker::Clearance(const engine::TextMesh& lower, const engine::TextMesh& upper) {
+    return Clearance(Extent::Of(lower), Extent::Of(upper));
+}
+
 void LabelStacker::UpdateCandidates() {
-    const auto& children = GetTransform().Children();
-    bool same = children.size() == m_children.size();
-    for (size_t i = 0; same && i < children.size(); ++i) same = m_children[i].Get() == children[i];
-    if (same) return;
-    m_children.assign(children.begin(), children.end());
+    const engine::Transform& self = GetTransform();
+    if (m_scanned && self.ChildrenVersion() == m_childrenVersion) return;
+    m_scanned = true;
+    m_childrenVersion = self.ChildrenVersion();
     m_candidates.clear();
-    for (engine::Transform* child : children) {
+    for (engine::Transform* child : self.Children()) {
         engine::GameObject& go = child->GetGameObject();
         if (!go.GetComponent<IncomeTextAnimation>()) continue;
         if (auto* text = go.GetComponent<engine::TextMesh>()) m_candidates.emplace_back(text);
@@ -47,14 +54,17 @@ void LabelStacker::LateUpdate() {
         engine::TextMesh* text = candidate.Get();
         if (text && text->GetGameObject().ActiveSelf() && !text->Text().empty()) m_labels.push_back(text);
     }
+    m_extents.clear();
+    for (const engine::TextMesh* label : m_labels) m_extents.push_back(Extent::Of(*label));
     // Each label clears every one before it in the pool; a pushed label can only rise.
     for (size_t i = 1; i < m_labels.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (const float up = Clearance(*m_labels[j], *m_labels[i]); up > 0) {
+            if (const float up = Clearance(m_extents[j], m_extents[i]); up > 0) {
                 engine::Transform& t = m_labels[i]->GetTransform();
                 engine::Vec3 p = t.LocalPosition();
                 p.z += up;
                 t.SetLocalPosition(p);
+                m_extents[i].up = ScreenUp(*m_labels[i]);
             }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Component.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace game {
@@ -16,7 +17,10 @@ public:
     LabelStacker() = default;
     LabelStacker(const LabelStacker& o) : Behaviour(o) {} // the scratch lists are not copied
 
-    void Awake() override { m_labels.reserve(16); }
+    void Awake() override {
+        m_labels.reserve(16);
+        m_extents.reserve(16);
+    }
     void LateUpdate() override;
 
     // How far (in the label's own units, up the screen) `upper` must move to clear `lower`;
@@ -24,15 +28,28 @@ public:
     static float Clearance(const engine::TextMesh& lower, const engine::TextMesh& upper);
 
 private:
+    // What the overlap test reads of a label, taken once a frame (and again for a label
+    // that moved): a floor's labels are compared pair by pair.
+    struct Extent {
+        float x = 0;         // across the screen
+        float halfWidth = 0; // estimated from the text
+        float size = 0;      // character size
+        float up = 0;        // up the screen
+        static Extent Of(const engine::TextMesh& t);
+    };
+    static float Clearance(const Extent& lower, const Extent& upper);
+
     // Finds the children that are floating labels again when the children changed. A floor
     // holds its chickens too (hundreds on a grown floor): looking through each one's
-    // components every frame cost more than the rest of the frame.
+    // components, or even comparing the list, every frame cost more than the stacking.
     void UpdateCandidates();
 
     // Kept between frames: a steady frame allocates nothing.
-    std::vector<engine::Ref<engine::Transform>> m_children;   // the children when last looked through
+    bool m_scanned = false;
+    uint32_t m_childrenVersion = 0;                           // of the children when last looked through
     std::vector<engine::Ref<engine::TextMesh>> m_candidates;  // those of them that are floating labels
     std::vector<engine::TextMesh*> m_labels;                  // this frame's shown labels
+    std::vector<Extent> m_extents;                            // and what the test reads of them
 };
 
 } // namespace game

@@ -8,9 +8,14 @@
 
 namespace game {
 
+void PurchasePulse::Awake() {
+    m_floor = GetComponent<Floor>();
+    m_depot = m_floor ? nullptr : GetComponent<Depot>();
+}
+
 int32_t PurchasePulse::LevelNow() const {
-    if (const auto* floor = GetComponent<Floor>()) return floor->Level;
-    if (const auto* depot = GetComponent<Depot>()) return depot->Level;
+    if (const Floor* floor = m_floor.Get()) return floor->Level;
+    if (const Depot* depot = m_depot.Get()) return depot->Level;
     return -1;
 }
 

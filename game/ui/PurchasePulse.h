@@ -11,6 +11,9 @@
 
 namespace game {
 
+class Depot;
+class Floor;
+
 class PurchasePulse : public engine::Behaviour<PurchasePulse, engine::Renderer> {
 public:
     static constexpr float kSeconds = 0.45f;
@@ -20,6 +23,7 @@ public:
     void Pulse() { m_time = 0; }
     bool Pulsing() const { return m_time < kSeconds; }
 
+    void Awake() override;
     void Update() override;
     engine::Bounds GetBounds() const override;
     void Draw(engine::DrawContext& ctx) const override;
@@ -27,6 +31,10 @@ public:
 private:
     int32_t LevelNow() const;
 
+    // What it answers, found once: looking through the object's components each frame
+    // cost more than the rest of the pulse.
+    engine::Ref<Floor> m_floor;
+    engine::Ref<Depot> m_depot;
     int32_t m_level = -1; // not read yet
     float m_time = kSeconds; // at rest
 };

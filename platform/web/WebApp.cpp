@@ -96,7 +96,10 @@ void WebApp::OnPointer(int type, int id, float x, float y) {
     if (!m_engine || m_paused) return;
     engine::Input& input = m_engine->GetInput();
     m_lastInput = emscripten_get_now();
-    if (type == 0) ++m_pointersDown;
+    if (type == 0) {
+        ++m_pointersDown;
+        UpdateTiming(FrameRate(m_lastInput));
+    }
     if (type == 2 && m_pointersDown > 0) --m_pointersDown;
     // The page gives device pixels from the top left; the engine counts from the bottom left.
     const engine::Vec2 p{x, static_cast<float>(m_engine->App().screenHeight) - y};
@@ -158,10 +161,26 @@ int WebApp::FrameRate(double now) const {
     return target;
 }
 
+void WebApp::UpdateTiming(int rate) {
+    // Each animation frame costs the browser work even when the game skips it, so a frame
+    // rate below the display's runs on a timer, and goes back to animation frames at once
+    // when a finger comes down.
+    const bool timed = rate < kTimerBelowRate;
+    if (timed == m_timed && (!timed || rate == m_timedRate)) return;
+    m_timed = timed;
+    m_timedRate = rate;
+    if (timed)
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 1000 / std::max(1, rate));
+    else
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
 void WebApp::Frame() {
     if (!m_engine || m_paused) return;
     const double now = emscripten_get_now();
-    const double period = 1000.0 / std::max(1, FrameRate(now));
+    const int rate = FrameRate(now);
+    const double period = 1000.0 / std::max(1, rate);
+    UpdateTiming(rate);
     // A display faster than the target: skip animation frames until a period has passed
     // (with half a refresh of slack, so 60 Hz displays run every frame).
     const double refresh = m_lastVsync > 0 ? now - m_lastVsync : period;

@@ -4,8 +4,9 @@
 // animation frames: Tick with the real frame delta, Draw, then one call that hands the
 // whole draw list to the page's Canvas 2D replay. Paced to the game's target frame rate;
 // with the game's battery saver on and no finger on the screen for a few seconds, at most
-// 30 frames a second until the next touch. A hidden or unloading page pauses the game and
-// tells the engine it may end there (so the store is written at once).
+// 20 frames a second until the next touch, on a timer rather than on animation frames.
+// A hidden or unloading page pauses the game and tells the engine it may end there (so
+// the store is written at once).
 #pragma once
 
 #include "engine/loop/Engine.h"
@@ -42,11 +43,15 @@ public:
     void Frame();
 
     static constexpr double kIdleAfterMs = 3000;
+    // With no finger down for a while the page runs at 30 frames a second, as the desktop
+    // does (20 would save a few points of a core at the cost of smooth walking).
     static constexpr int kIdleFrameRate = 30;
+    static constexpr int kTimerBelowRate = 50; // frame rates below this run on a timer
 
 private:
     void SetPaused(bool paused);
     int FrameRate(double now) const;
+    void UpdateTiming(int rate);
 
     engine::Engine* m_engine = nullptr;
     WebClipboard m_clipboard;
@@ -59,6 +64,8 @@ private:
     bool m_paused = false;
     bool m_keptAwake = false;
     bool m_first = true;
+    bool m_timed = false; // frames on a timer rather than on the browser's animation frames
+    int m_timedRate = 0;
 };
 
 } // namespace platform

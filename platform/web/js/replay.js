@@ -6,9 +6,10 @@
 // clockwise, so that overlapping ones in a path fill as their union.
 //
 // Only what changed is drawn again: the list is compared with the last frame's, command by
-// command, and the replay is clipped to the box around the old and new places of the
-// commands that differ (an unchanged frame draws nothing at all). A different number of
-// commands, a changed clip or a resized canvas redraws the whole frame.
+// command, and the replay is clipped to a few boxes around the old and new places of the
+// commands that differ; commands wholly outside those boxes are skipped (an unchanged frame
+// draws nothing at all). A different number of commands, a changed clip or a resized
+// canvas redraws the whole frame.
 
 const STRIDE = 76; // bytes per command
 const WORDS = STRIDE / 4;
@@ -18,6 +19,8 @@ const BASELINE = ['top', 'middle', 'bottom'];
 const FONT_FAMILY = '"DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif';
 const LINE_HEIGHT = 1.17; // line spacing of the font, in font sizes
 const TWO_PI = Math.PI * 2;
+const MAX_RECTS = 6;  // changed boxes kept apart in one frame
+const MERGE_GAP = 16; // boxes closer than this, in canvas pixels, are one
 
 function channel(v) {
   return v <= 0 ? 0 : v >= 1 ? 255 : Math.round(v * 255);
@@ -34,6 +37,11 @@ export class Replayer {
     this.texts = new Map();   // hash of the bytes -> decoded text
     this.decoder = new TextDecoder();
     this.previous = null; // the last frame: { words, points, bytes, count }
+    this.spare = null;    // the frame before, its buffers reused for the next copy
+    this.box = new Float64Array(4);
+    this.rects = [];      // the changed boxes of this frame
+    this.rectCount = 0;
+    this.redrawnArea = 0;
     this.resetState();
   }
 
@@ -164,7 +172,7 @@ export class Replayer {
     if (this.baseline !== baseline) { ctx.textBaseline = baseline; this.baseline = baseline; }
     this.setFill(style);
     const x = f[i + 10], y = f[i + 11], box = f[i + 12], rotation = f[i + 14];
-    if (this.record) this.record.push({ text: s, x, y, size });
+    if (this.record) this.recordText(f, u, i, bytes);
     const lines = s.indexOf('\n') < 0 && (box <= 0 || s.indexOf(' ') < 0) ? null : this.wrap(font, s, box);
     if (rotation !== 0) {
       const c = Math.cos(rotation), sn = Math.sin(rotation);
@@ -180,6 +188,12 @@ export class Replayer {
       for (let k = 0; k < n; k++) ctx.fillText(lines[k], ox, oy + start + k * step);
     }
     if (rotation !== 0) ctx.setTransform(1, 0, 0, 1, 0, 0);
+  }
+
+  // For tests: the text command at word `i` is on screen this frame.
+  recordText(f, u, i, bytes) {
+    const s = this.text(bytes, u[i + 17], u[i + 18]);
+    if (s.length > 0 && this.colour(f, i + 1) !== null) this.record.push({ text: s, x: f[i + 10], y: f[i + 11], size: f[i + 16] });
   }
 
   // Adds the rectangle at command word `i` to the current path.
@@ -214,64 +228,114 @@ export class Replayer {
     this.ctx.ellipse(x, y, rx, ry, rotation, 0, TWO_PI);
   }
 
-  // The box [x0, y0, x1, y1] that the command at word `i` may touch, with a margin for
-  // anti-aliasing; null when it draws nothing by itself.
+  // Puts the box that the command at word `i` may touch, with a margin for anti-aliasing,
+  // into this.box ([x0, y0, x1, y1]); false when it draws nothing by itself.
   bounds(f, u, b, i, o, p, bytes) {
-    const kind = b[o], pad = 3 + Math.max(0, f[i + 9]);
+    const kind = b[o], pad = 3 + Math.max(0, f[i + 9]), box = this.box;
     if (kind === KIND_RECT || kind === KIND_ELLIPSE) {
       let hw = Math.abs(f[i + 12]) / 2, hh = Math.abs(f[i + 13]) / 2;
       if (f[i + 14] !== 0) hw = hh = Math.hypot(hw, hh);
-      return [f[i + 10] - hw - pad, f[i + 11] - hh - pad, f[i + 10] + hw + pad, f[i + 11] + hh + pad];
+      box[0] = f[i + 10] - hw - pad; box[1] = f[i + 11] - hh - pad;
+      box[2] = f[i + 10] + hw + pad; box[3] = f[i + 11] + hh + pad;
+      return true;
     }
     if (kind === KIND_POLYGON || kind === KIND_POLYLINE) {
       const first = u[i + 17], n = u[i + 18];
-      if (n === 0) return null;
+      if (n === 0) return false;
       let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
       for (let k = first; k < first + n; k++) {
         const x = p[k * 2], y = p[k * 2 + 1];
         if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
       }
-      return [x0 - pad, y0 - pad, x1 + pad, y1 + pad];
+      box[0] = x0 - pad; box[1] = y0 - pad; box[2] = x1 + pad; box[3] = y1 + pad;
+      return true;
     }
     if (kind === KIND_TEXT) {
       const s = this.text(bytes, u[i + 17], u[i + 18]);
-      if (s.length === 0) return null;
-      const size = f[i + 16], box = f[i + 12], font = this.fontFor(size, b[o + 3] !== 0);
-      const lines = this.wrap(font, s, box).length;
-      const w = Math.max(this.measure(font, s), box) + 2 * size, h = (lines * LINE_HEIGHT + 1) * size;
+      if (s.length === 0) return false;
+      const size = f[i + 16], box2 = f[i + 12], font = this.fontFor(size, b[o + 3] !== 0);
+      const lines = this.wrap(font, s, box2).length;
+      const w = Math.max(this.measure(font, s), box2) + 2 * size, h = (lines * LINE_HEIGHT + 1) * size;
       const x = f[i + 10], y = f[i + 11];
-      if (f[i + 14] !== 0) { const r = Math.hypot(w, h); return [x - r, y - r, x + r, y + r]; }
+      if (f[i + 14] !== 0) {
+        const r = Math.hypot(w, h);
+        box[0] = x - r; box[1] = y - r; box[2] = x + r; box[3] = y + r;
+        return true;
+      }
       const left = b[o + 1] === 0 ? x - size : b[o + 1] === 1 ? x - w / 2 : x - w;
       const top = b[o + 2] === 0 ? y - size : b[o + 2] === 1 ? y - h / 2 : y - h;
-      return [left, top, left + w, top + h];
+      box[0] = left; box[1] = top; box[2] = left + w; box[3] = top + h;
+      return true;
     }
-    return null;
+    return false;
   }
 
-  // What to draw of this frame: 'all', 'none', or the box [x0, y0, x1, y1] that changed.
-  // Keeps a copy of the frame for the next comparison.
-  damage(buffer, commands, count, points, text, f, u, b, p, bytes) {
-    const words = new Uint32Array(buffer, commands, count * WORDS);
+  // Adds this.box to the changed rectangles (this.rects, this.rectCount), merging it with
+  // one it overlaps or nearly touches; past MAX_RECTS the two whose union wastes least
+  // become one. A few separate boxes redraw far less than the box around them all when
+  // things move in different parts of the screen.
+  addDamage() {
+    const box = this.box, rects = this.rects;
+    for (let k = 0; k < this.rectCount; k++) {
+      const r = rects[k];
+      if (box[0] <= r[2] + MERGE_GAP && box[2] >= r[0] - MERGE_GAP && box[1] <= r[3] + MERGE_GAP && box[3] >= r[1] - MERGE_GAP) {
+        if (box[0] < r[0]) r[0] = box[0]; if (box[1] < r[1]) r[1] = box[1];
+        if (box[2] > r[2]) r[2] = box[2]; if (box[3] > r[3]) r[3] = box[3];
+        return;
+      }
+    }
+    if (this.rectCount === rects.length) rects.push([0, 0, 0, 0]);
+    rects[this.rectCount++].splice(0, 4, box[0], box[1], box[2], box[3]);
+    if (this.rectCount <= MAX_RECTS) return;
+    let best = Infinity, bi = 0, bj = 1;
+    const area = (r) => (r[2] - r[0]) * (r[3] - r[1]);
+    for (let a = 0; a < this.rectCount; a++) {
+      for (let c = a + 1; c < this.rectCount; c++) {
+        const ra = rects[a], rc = rects[c];
+        const waste = (Math.max(ra[2], rc[2]) - Math.min(ra[0], rc[0])) * (Math.max(ra[3], rc[3]) - Math.min(ra[1], rc[1]))
+          - area(ra) - area(rc);
+        if (waste < best) { best = waste; bi = a; bj = c; }
+      }
+    }
+    const ra = rects[bi], rc = rects[bj];
+    ra[0] = Math.min(ra[0], rc[0]); ra[1] = Math.min(ra[1], rc[1]);
+    ra[2] = Math.max(ra[2], rc[2]); ra[3] = Math.max(ra[3], rc[3]);
+    rects[bj] = rects[--this.rectCount];
+    rects[this.rectCount] = rc;
+  }
+
+  // Keeps a copy of the frame for the next comparison, in buffers reused from frame to frame.
+  keep(buffer, commands, count, points, text, u, b) {
     let pointsUsed = 0, bytesUsed = 0;
     for (let n = 0; n < count; n++) {
       const i = n * WORDS, kind = b[n * STRIDE];
       if (kind === KIND_POLYGON || kind === KIND_POLYLINE) pointsUsed = Math.max(pointsUsed, u[i + 17] + u[i + 18]);
       else if (kind === KIND_TEXT) bytesUsed = Math.max(bytesUsed, u[i + 17] + u[i + 18]);
     }
+    const grow = (old, Type, n) => (old !== null && old.length >= n ? old : new Type(Math.max(n, old ? old.length * 2 : 0)));
+    let spare = this.spare;
+    if (spare === null) spare = { words: null, points: null, bytes: null, count: 0 };
+    spare.words = grow(spare.words, Uint32Array, count * WORDS);
+    spare.points = grow(spare.points, Float32Array, pointsUsed * 2);
+    spare.bytes = grow(spare.bytes, Uint8Array, bytesUsed);
+    spare.words.set(new Uint32Array(buffer, commands, count * WORDS));
+    spare.points.set(new Float32Array(buffer, points, pointsUsed * 2));
+    spare.bytes.set(new Uint8Array(buffer, text, bytesUsed));
+    spare.count = count;
+    this.spare = this.previous;
+    this.previous = spare;
+  }
+
+  // What to draw of this frame: 'all', 'none', or 'some' (then this.rects[0 .. rectCount)
+  // hold the boxes that changed, in whole pixels). Keeps a copy of the frame for the next
+  // comparison.
+  damage(buffer, commands, count, points, text, f, u, b, p, bytes) {
+    const words = u;
     const prev = this.previous;
-    this.previous = {
-      words: words.slice(), count,
-      points: new Float32Array(buffer, points, pointsUsed * 2).slice(),
-      bytes: new Uint8Array(buffer, text, bytesUsed).slice(),
-    };
+    this.keep(buffer, commands, count, points, text, u, b);
     if (prev === null || prev.count !== count) return 'all';
     const pw = prev.words, pf = new Float32Array(pw.buffer), pb = new Uint8Array(pw.buffer);
-    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-    const add = (box) => {
-      if (box === null) return;
-      if (box[0] < x0) x0 = box[0]; if (box[1] < y0) y0 = box[1];
-      if (box[2] > x1) x1 = box[2]; if (box[3] > y1) y1 = box[3];
-    };
+    this.rectCount = 0;
     for (let n = 0; n < count; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
       let same = true;
@@ -283,16 +347,36 @@ export class Replayer {
       }
       if (same) continue;
       if (kind === KIND_PUSH || kind === KIND_POP || pb[o] !== kind) return 'all';
-      add(this.bounds(pf, pw, pb, i, o, prev.points, prev.bytes));
-      add(this.bounds(f, u, b, i, o, p, bytes));
+      if (this.bounds(pf, pw, pb, i, o, prev.points, prev.bytes)) this.addDamage();
+      if (this.bounds(f, u, b, i, o, p, bytes)) this.addDamage();
     }
-    if (x0 > x1) return 'none';
     const w = this.canvas.width, h = this.canvas.height;
-    x0 = Math.max(0, Math.floor(x0)); y0 = Math.max(0, Math.floor(y0));
-    x1 = Math.min(w, Math.ceil(x1)); y1 = Math.min(h, Math.ceil(y1));
-    if (x1 <= x0 || y1 <= y0) return 'none';
-    if ((x1 - x0) * (y1 - y0) > 0.6 * w * h) return 'all';
-    return [x0, y0, x1, y1];
+    let area = 0, kept = 0;
+    for (let k = 0; k < this.rectCount; k++) {
+      const r = this.rects[k];
+      r[0] = Math.max(0, Math.floor(r[0])); r[1] = Math.max(0, Math.floor(r[1]));
+      r[2] = Math.min(w, Math.ceil(r[2])); r[3] = Math.min(h, Math.ceil(r[3]));
+      if (r[2] <= r[0] || r[3] <= r[1]) continue;
+      area += (r[2] - r[0]) * (r[3] - r[1]);
+      this.rects[k] = this.rects[kept];
+      this.rects[kept++] = r;
+    }
+    this.rectCount = kept;
+    if (kept === 0) return 'none';
+    if (area > 0.6 * w * h) return 'all';
+    this.redrawnArea = area;
+    return 'some';
+  }
+
+  // Whether the command at word `i` may draw inside one of the changed rectangles.
+  touchesDamage(f, u, b, i, o, p, bytes) {
+    if (!this.bounds(f, u, b, i, o, p, bytes)) return false;
+    const box = this.box;
+    for (let k = 0; k < this.rectCount; k++) {
+      const r = this.rects[k];
+      if (box[0] < r[2] && box[2] > r[0] && box[1] < r[3] && box[3] > r[1]) return true;
+    }
+    return false;
   }
 
   // Adds the polygon's outline to the path, clockwise on screen whichever way it was given.
@@ -331,15 +415,18 @@ export class Replayer {
     const p = new Float32Array(buffer, points);
     const bytes = new Uint8Array(buffer, text);
     const changed = this.damage(buffer, commands, count, points, text, f, u, b, p, bytes);
-    this.redrawn = changed === 'none' ? 0 : changed === 'all' ? 1
-      : (changed[2] - changed[0]) * (changed[3] - changed[1]) / (this.canvas.width * this.canvas.height);
+    const some = changed === 'some';
+    this.redrawn = changed === 'none' ? 0 : some ? this.redrawnArea / (this.canvas.width * this.canvas.height) : 1;
     if (changed === 'none') return performance.now() - start; // the canvas already shows it
     if (this.record) this.record = [];
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    if (changed !== 'all') {
+    if (some) {
       ctx.save();
       ctx.beginPath();
-      ctx.rect(changed[0], changed[1], changed[2] - changed[0], changed[3] - changed[1]);
+      for (let k = 0; k < this.rectCount; k++) {
+        const r = this.rects[k];
+        ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      }
       ctx.clip();
     }
     if (count === 0 || b[0] !== KIND_RECT) { // the list normally opens with the full-screen background
@@ -358,6 +445,11 @@ export class Replayer {
     };
     for (let n = 0; n < count; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
+      // What lies wholly outside the changed boxes would be clipped away: not even sent.
+      if (some && kind <= KIND_TEXT && !this.touchesDamage(f, u, b, i, o, p, bytes)) {
+        if (kind === KIND_TEXT && this.record) this.recordText(f, u, i, bytes); // still on screen
+        continue;
+      }
       if (kind === KIND_RECT || kind === KIND_ELLIPSE) {
         const fill = this.colour(f, i + 1);
         const stroke = f[i + 9] > 0 ? this.colour(f, i + 5) : null;
@@ -427,7 +519,7 @@ export class Replayer {
       while (clips-- > 0) ctx.restore();
       this.resetState();
     }
-    if (changed !== 'all') {
+    if (some) {
       ctx.restore();
       this.resetState();
     }
