@@ -2,6 +2,7 @@
 // figures: new players and sessions per day, events by id, and how players spread
 // over levels and floors. Every text from the database is escaped for HTML.
 #pragma once
+// Private to server: only its own files include this header.
 
 #include "server/Storage.h"
 

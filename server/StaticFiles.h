@@ -4,6 +4,7 @@
 // players at once; everything else is cached for a day. Paths that leave the folder,
 // hidden files and folders are refused with 404.
 #pragma once
+// Private to server: only its own files include this header.
 
 #include <filesystem>
 #include <string_view>

@@ -1,5 +1,6 @@
 // The walkable surfaces of the running scene.
 #pragma once
+// Private to engine: only its own files include this header.
 
 #include "engine/math/Vector.h"
 

@@ -1,6 +1,7 @@
 // Small components that feed a picture its animation input from the game state:
 // a truck's load; the chicken's own renderer; the egg beside a floating trip figure.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Component.h"

@@ -2,6 +2,7 @@
 // of the settings button, the pointing hand of the first-time hint and the padlock on a
 // button that cannot be pressed now.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/render/DrawContext.h"
 

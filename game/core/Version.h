@@ -1,5 +1,6 @@
 // The game's version as the settings popup shows it.
 #pragma once
+// Private to game: only its own files include this header.
 
 namespace game {
 

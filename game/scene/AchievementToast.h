@@ -2,6 +2,7 @@
 // its name and its description, for a few seconds; achievements earned together follow
 // one another. It takes no pointer input, and it waits while a popup is open.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"

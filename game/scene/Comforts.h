@@ -4,6 +4,7 @@
 // bar's numbers, the boost's explanation and badge, the small income of slow floors, and
 // purchases answered by the thing bought (pulses, confetti, the balance counting up).
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Scene.h"
 #include "game/scene/GameScene.h"

@@ -11,7 +11,7 @@
 
 namespace game {
 
-GameSession::GameSession(engine::Engine& engine, Options options) : m_engine(engine) {
+GameSession::GameSession(engine::Engine& engine, Options options) {
     // The scene's context is this session's: a fresh one, nothing to reset. The services
     // go into it, so that a second session beside this one keeps its own.
     m_scene = std::make_unique<engine::Scene>(engine);

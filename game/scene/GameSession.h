@@ -42,7 +42,6 @@ public:
     const GameSceneObjects& Objects() const { return m_objects; }
 
 private:
-    engine::Engine& m_engine;
     std::shared_ptr<sdk::AdNetwork> m_ads;
     std::unique_ptr<engine::Scene> m_scene;
     GameSceneObjects m_objects;

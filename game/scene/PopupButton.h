@@ -1,5 +1,6 @@
 // Scene wiring: a button that opens (or closes) a popup when clicked.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Component.h"
 #include "engine/ui/Button.h"

@@ -4,6 +4,7 @@
 // (a floor's name and income, the prices on the world's buttons). Runs after the rest of
 // the scene is built, so buttons added by any part of it get a padlock.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Scene.h"
 #include "game/scene/GameScene.h"

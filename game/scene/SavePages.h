@@ -2,6 +2,7 @@
 // code that carries progress to another device, and the achievements grid on the
 // statistics page. Built after the settings popup, whose pages they join.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Scene.h"
 #include "game/scene/GameScene.h"

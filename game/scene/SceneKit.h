@@ -1,6 +1,7 @@
 // The scene's building blocks (objects, labels, panels, buttons, popup frames) and its
 // palette, shared by the files that build parts of the scene. Defined in GameScene.cpp.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/render/DrawList.h"
 #include "engine/render/TextMesh.h"

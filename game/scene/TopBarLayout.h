@@ -2,6 +2,7 @@
 // narrow (portrait) interface, side by side on a wide (landscape) one, on a backing
 // that hides the world scrolling under them. Follows every change of the screen.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Component.h"

@@ -2,6 +2,7 @@
 // of its purchase count), display name, purchase count and limit, and its currency.
 // Plain objects, not scene components; nothing in the game creates them yet.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // defined: the effect text is unset, Apply does nothing, and GetCost throws
 // std::logic_error("not implemented") — nothing in the game asks for it.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "game/selling/Upgrade.h"
 

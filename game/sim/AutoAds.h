@@ -4,6 +4,7 @@
 // Reads the network's counters each frame, never its records, so a frame costs the same
 // after a day of play as after a minute.
 #pragma once
+// Private to game/sim: only its own files include this header.
 
 #include <cstddef>
 

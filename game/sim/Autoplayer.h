@@ -7,6 +7,7 @@
 // the best gain in money per second for its price; the depot first whenever its
 // trucks cannot carry away what the floors produce.
 #pragma once
+// Private to game/sim: only its own files include this header.
 
 namespace game {
 class GameSession;

@@ -2,6 +2,7 @@
 // keeps the events sent since the last look, so a dump can show what the game reported
 // without the memory of a day's run growing with it.
 #pragma once
+// Private to game/sim: only its own files include this header.
 
 #include "sdk/analytics/Analytics.h"
 

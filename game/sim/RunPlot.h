@@ -1,6 +1,7 @@
 // Records a run of the game over time (balance, player level, floors, super eggs) and
 // writes it as an SVG chart.
 #pragma once
+// Private to game/sim: only its own files include this header.
 
 #include <string>
 #include <utility>

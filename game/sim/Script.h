@@ -2,6 +2,7 @@
 // line is a known command whose arguments have the right count, type and range, and
 // the commands come in an order that can run. An error names its line.
 #pragma once
+// Private to game/sim: only its own files include this header.
 
 #include <array>
 #include <cstdint>

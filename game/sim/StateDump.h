@@ -2,6 +2,7 @@
 // numbers of the economy, and what the player sees — popups, gauges, markers, controls,
 // labels — so that a script can check any screen.
 #pragma once
+// Private to game/sim: only its own files include this header.
 
 #include "engine/log/JsonLine.h"
 

@@ -3,6 +3,7 @@
 // and written with every save; the rest is read from the game twice a second. An earned
 // achievement is stored at once, told to analytics and shown by the toast.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/reactive/SubscriptionBag.h"
 #include "engine/scene/Component.h"

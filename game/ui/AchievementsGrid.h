@@ -3,6 +3,7 @@
 // all fit. A button on the statistics page shows the grid over the figures, another
 // brings the figures back; the shown cells are refreshed once a second.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Component.h"
 #include "engine/ui/Button.h"

@@ -2,6 +2,7 @@
 // and ends on exactly the text the balance view writes. Display only: the balance
 // itself changes at once, and a lower balance (a purchase) shows at once.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Component.h"
 #include "engine/ui/Graphic.h"

@@ -1,6 +1,7 @@
 // Holds the references that mark the banner's place in the interface: the canvas and
 // the placeholder rectangle. It has no behaviour; nothing places or sizes the banner.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Component.h"

@@ -1,6 +1,7 @@
 // What the boost gives, said twice: before the video a caption over the BOOST button
 // ("×2 income for 5 min"), and while the boost runs a "×2" badge beside the balance.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Component.h"
 

@@ -2,6 +2,7 @@
 // collected it (or the middle of the screen for a video's reward) one after another and
 // land on the balance's coin within about a second.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"

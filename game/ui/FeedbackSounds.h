@@ -3,6 +3,7 @@
 // ground. Listens to the game's events; plays through the pooled sound manager, so a
 // sound that is still ringing is not restarted by a burst of the same event.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Component.h"
 #include "engine/ui/Button.h"

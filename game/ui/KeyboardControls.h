@@ -4,6 +4,7 @@
 // is PopupDismiss's. Each key acts on its press, once, however long it is held; nothing
 // acts while the full-screen ad shows.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/input/Input.h"
 #include "engine/scene/Component.h"

@@ -2,6 +2,7 @@
 // label above is drawn (the text scale, a long name): both grow downwards from their
 // top edge, so a larger text pushes the one below instead of running into it.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/render/TextMesh.h"
 #include "engine/scene/CloneMap.h"

@@ -2,6 +2,7 @@
 // row for each row's height the finger travels, and the up and down buttons move it a
 // page. The rows are a fixed set of slots that the owner fills from First() on.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/reactive/Event.h"
 #include "engine/scene/Component.h"

@@ -2,6 +2,7 @@
 // show): the grey tint alone says it only to those who see colours well. The mark is a
 // child object of the button, shown while the button is not interactable.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/CloneMap.h"
 #include "engine/ui/Button.h"

@@ -2,6 +2,7 @@
 // over it and a pulse of its outline. Floors made by a load or a reset are not bought
 // and pass quietly.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/render/ParticleEmitter.h"
 #include "engine/scene/Component.h"

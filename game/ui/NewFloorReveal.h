@@ -3,6 +3,7 @@
 // whole. Neither is left behind the buttons along the bottom of the screen: the camera
 // may scroll the stack's bottom clear of them. A drag by the player ends the scroll.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"

@@ -3,6 +3,7 @@
 // dim layer, the popups' parent; a popup whose close button is hidden or disabled, or
 // that has none, stays open. While the full-screen ad shows, nothing closes.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/Component.h"
 #include "engine/ui/Button.h"

@@ -1,6 +1,7 @@
 // A purchase answered by the button itself: on each click the button swells by a tenth
 // and settles back within a fifth of a second (its rectangle grows about its middle).
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"

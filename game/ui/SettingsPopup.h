@@ -2,6 +2,7 @@
 // size and reduced motion (each button shows its state and flips or steps it), the game's version, and a second page
 // with the player's statistics. Opens on the options page.
 #pragma once
+// Private to game: only its own files include this header.
 
 #include "engine/scene/CloneMap.h"
 #include "engine/ui/Button.h"

@@ -2,6 +2,7 @@
 // played at a volume and a pitch (resampled by linear interpolation), mixed on
 // SDL's audio thread. When no audio device opens, it plays silently after one warning.
 #pragma once
+// Private to platform/sdl: only its own files include this header.
 
 #include "engine/audio/Audio.h"
 

@@ -2,6 +2,7 @@
 // ~/.local/share/eggtower), and the device identifier kept there: a random hex id
 // made once and read back on every later start.
 #pragma once
+// Private to platform/sdl: only its own files include this header.
 
 #include <filesystem>
 #include <string>

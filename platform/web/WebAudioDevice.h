@@ -2,6 +2,7 @@
 // then every play is a buffer source with its own gain and playback rate. The page
 // resumes the audio context inside the first tap, as browsers require.
 #pragma once
+// Private to platform/web: only its own files include this header.
 
 #include "engine/audio/Audio.h"
 

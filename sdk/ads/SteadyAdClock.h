@@ -1,5 +1,6 @@
 // The real clock for ad networks: std::chrono::steady_clock, counted from creation.
 #pragma once
+// Private to sdk: only its own files include this header.
 
 #include "sdk/ads/AdClock.h"
 
