@@ -89,7 +89,7 @@ void FirstTimeHint::Update() {
     if (engine::Transform* pillT = caption->GetTransform().Parent())
         if (auto* pill = pillT->GetGameObject().GetComponent<engine::RectTransform>()) {
             const float width = static_cast<float>(GetEngine().App().screenWidth) / scale;
-            const float half = pill->sizeDelta.x / 2 + 10;
+            const float half = pill->sizeDelta.x / 2 + 30; // a margin a finger can see
             const float x = rect->anchoredPosition.x;
             pill->anchoredPosition.x = std::clamp(x, half, width - half) - x;
         }
