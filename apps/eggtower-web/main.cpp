@@ -36,7 +36,6 @@ struct WebGame {
     std::shared_ptr<sdk::HouseAdNetwork> ads;
     std::unique_ptr<game::GameSession> session;
     std::unique_ptr<game::CloudSync> cloud;
-    engine::Subscription cloudTicks, cloudPauses;
     std::function<void()> pendingAdopt; // another progress (the cloud's, a backup) replaces the game's next
     platform::WebScreenReader reader{engine.Queue()};
     game::ScreenReaderFeed readerFeed{engine, reader};
@@ -59,17 +58,7 @@ struct WebGame {
         // Between two frames: never inside the tick that runs the scene to be replaced.
         hooks.adopt = [this](std::function<void()> replaceStore) { pendingAdopt = std::move(replaceStore); };
         cloud = std::make_unique<game::CloudSync>(*store, std::move(hooks));
-        cloudTicks = engine.EveryUpdate().Subscribe([this, &client, started = false](float) mutable {
-            if (!started && client.IsLoggedIn()) {
-                started = true;
-                cloud->Start();
-            }
-            cloud->Tick();
-        });
-        // After the game's own save on pause (the scene hears of the pause first).
-        cloudPauses = engine.PauseEvents().Subscribe([this](bool paused) {
-            if (paused) cloud->PushNow();
-        });
+        cloud->Follow(engine, [&client] { return client.IsLoggedIn(); });
     }
 
     void BeforeTick() {

@@ -130,16 +130,7 @@ void DesktopGame::SyncSaves(sdk::HttpBackendClient& http) {
     // which runs the very scene that would be torn down.
     hooks.adopt = [this](std::function<void()> replaceStore) { m_pendingAdopt = std::move(replaceStore); };
     m_cloud = std::make_unique<game::CloudSync>(*m_store, std::move(hooks));
-    m_cloudTicks = m_engine.EveryUpdate().Subscribe([this, &http](float) {
-        if (!m_cloudStarted && http.IsLoggedIn()) {
-            m_cloudStarted = true;
-            m_cloud->Start();
-        }
-        m_cloud->Tick();
-    });
-    m_cloudPauses = m_engine.PauseEvents().Subscribe([this](bool paused) {
-        if (paused) m_cloud->PushNow();
-    });
+    m_cloud->Follow(m_engine, [&http] { return http.IsLoggedIn(); });
 }
 
 void DesktopGame::UploadAnalytics(sdk::HttpBackendClient& http, const std::filesystem::path& dataFolder) {
@@ -176,8 +167,6 @@ DesktopGame::~DesktopGame() {
     m_session.reset();
     m_engine.SetStore(nullptr);
     m_store->Flush();
-    m_cloudTicks = {};
-    m_cloudPauses = {};
     m_cloud.reset();
     m_uploaderTicks = {};
     m_uploaderPauses = {};

@@ -73,10 +73,8 @@ private:
     std::shared_ptr<sdk::BackendAnalytics> m_uploader;
     engine::Subscription m_uploaderTicks, m_uploaderPauses, m_uploaderQuits;
     std::unique_ptr<game::CloudSync> m_cloud;
-    bool m_cloudStarted = false;
     std::function<void()> m_pendingAdopt; // another progress (the cloud's, a backup) replaces the game's next
 
-    engine::Subscription m_cloudTicks, m_cloudPauses;
     std::unique_ptr<game::GameSession> m_session;
 };
 

@@ -1,6 +1,7 @@
 #include "game/services/CloudSync.h"
 
 #include "engine/log/Log.h"
+#include "engine/loop/Engine.h"
 #include "game/core/SaveKeys.h"
 
 #include <functional>
@@ -173,6 +174,21 @@ void CloudSync::Push() {
             engine::Log::Warning("Cloud save: " + error.report); // tried again at the next interval
             m_state = State::Synced;
         });
+}
+
+void CloudSync::Follow(engine::Engine& engine, std::function<bool()> loggedIn) {
+    m_follow.Dispose();
+    m_followStarted = false;
+    m_follow += engine.EveryUpdate().Subscribe([this, loggedIn = std::move(loggedIn)](float) {
+        if (!m_followStarted && loggedIn()) {
+            m_followStarted = true;
+            Start();
+        }
+        Tick();
+    });
+    m_follow += engine.PauseEvents().Subscribe([this](bool paused) {
+        if (paused) PushNow();
+    });
 }
 
 } // namespace game

@@ -11,6 +11,7 @@
 // the replacement of the running game by the cloud's progress.
 #pragma once
 
+#include "engine/reactive/SubscriptionBag.h"
 #include "engine/store/PreferencesStore.h"
 #include "sdk/backend/BackendClient.h"
 #include "sdk/backend/Protocol.h"
@@ -19,6 +20,10 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+
+namespace engine {
+class Engine;
+}
 
 namespace game {
 
@@ -78,6 +83,10 @@ public:
     void Tick();
     // Pushes now if the save changed (on pause and on quit).
     void PushNow();
+    // What a host does with it each frame: starts once `loggedIn` says so, ticks every
+    // frame and pushes when the game pauses (after the game's own save on pause, since
+    // the scene hears of the pause first), for as long as this object lives.
+    void Follow(engine::Engine& engine, std::function<bool()> loggedIn);
 
     bool Asking() const { return m_state == State::Asking; }
     bool Busy() const { return m_state == State::Pulling || m_state == State::Pushing; }
@@ -106,6 +115,8 @@ private:
     bool m_started = false;
     std::chrono::steady_clock::time_point m_lastPush{};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_followStarted = false;
+    engine::SubscriptionBag m_follow; // last: disposed first
 };
 
 } // namespace game
