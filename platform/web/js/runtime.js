@@ -2,6 +2,7 @@
 // through the global EggTower (see the EM_JS functions in platform/web/*.cpp).
 import { Replayer } from './replay.js';
 import { page, registerServiceWorker } from './page.js';
+import { Screen } from './screen.js';
 import { storage, mac, backend } from './store.js';
 import { audio } from './audio.js';
 import { net, events } from './net.js';
@@ -18,6 +19,7 @@ const stats = {
 
 globalThis.EggTower = {
   page, storage, mac, backend, audio, stats, net, events, reader,
+  Screen, // for tests: the screen's layers over a picture of their own
   // Settles before the game starts: whether it talks to eggtower-server.
   serverKnown: net.probe(),
   // For tests: how many pixels of the canvas differ by more than `tolerance` (0-255, any
@@ -26,6 +28,7 @@ globalThis.EggTower = {
     const canvas = page.canvas, ctx = canvas.getContext('2d');
     const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
     replayer.replayLastWhole();
+    page.screen.present(null, 0);
     const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
     let differing = 0;
     for (let i = 0; i < before.length; i += 4) {
@@ -45,6 +48,9 @@ globalThis.EggTower = {
       replayer.invalidate(); // a whole frame, so that every text is seen
     }
     const ms = replayer.play(buffer, commands, count, points, text);
+    // What was drawn again reaches the screen: nothing, some boxes, or the whole picture.
+    if (replayer.redrawn === 1) page.screen.present(null, 0);
+    else if (replayer.redrawn > 0) page.screen.present(replayer.rects, replayer.rectCount);
     if (replayer.record) globalThis.EggTower.texts = replayer.record;
     if (stats.firstFrameAt === 0) {
       stats.firstFrameAt = performance.now();
