@@ -16,6 +16,7 @@ public:
 private:
     engine::Ref<engine::AudioSource> m_source;
     bool m_wasOn = false;
+    bool m_pastFirstFrame = false;
 };
 
 } // namespace game

@@ -16,7 +16,7 @@ const WORDS = STRIDE / 4;
 const KIND_RECT = 0, KIND_ELLIPSE = 1, KIND_POLYGON = 2, KIND_POLYLINE = 3, KIND_TEXT = 4, KIND_PUSH = 5, KIND_POP = 6;
 const ALIGN = ['left', 'center', 'right'];
 const BASELINE = ['top', 'middle', 'bottom'];
-const FONT_FAMILY = '"DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif';
+export const FONT_FAMILY = '"DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif';
 const LINE_HEIGHT = 1.17; // line spacing of the font, in font sizes
 const TWO_PI = Math.PI * 2;
 const MAX_RECTS = 6;  // changed boxes kept apart in one frame

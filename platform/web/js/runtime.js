@@ -1,6 +1,6 @@
 // The page runtime of the browser game, loaded before eggtower.js: the wasm reaches it
 // through the global EggTower (see the EM_JS functions in platform/web/*.cpp).
-import { Replayer } from './replay.js';
+import { Replayer, FONT_FAMILY } from './replay.js';
 import { page, registerServiceWorker } from './page.js';
 import { Screen } from './screen.js';
 import { storage, mac, backend } from './store.js';
@@ -66,3 +66,13 @@ globalThis.EggTower = {
 };
 
 registerServiceWorker();
+
+// The canvas finds its fonts the first time text is measured: now, while the game's code
+// compiles, rather than in the first frame.
+{
+  const ctx = document.createElement('canvas').getContext('2d');
+  for (const weight of ['', 'bold ']) {
+    ctx.font = `${weight}20px ${FONT_FAMILY}`;
+    ctx.measureText('$0 Level 1');
+  }
+}
