@@ -54,6 +54,8 @@ test('the first frame is drawn soon, at the canvas size times the pixel ratio', 
 
 test('redrawing only what changed leaves the same picture as drawing it all', async (t) => {
   const { page } = await game(t, { save: saveText({ money: 500, HoneyInPipe: 40 }, { floors_amount: 2, floor_1: 12, floor_2: 4 }) });
+  // The floors stay still while the chickens walk: after a second they come from the backdrop.
+  await page.waitForFunction(() => EggTower.stats.backdrop > 0, null, { timeout: 10000 });
   await page.evaluate(() => EggTower.stats.reset());
   // Looked at now and then while the chickens walk, each time against a whole redraw of
   // the same frame. Skia smooths line ends a little differently under a clip (up to about
@@ -68,6 +70,7 @@ test('redrawing only what changed leaves the same picture as drawing it all', as
   assert.ok(share < 0.5, `most frames were partial (${share.toFixed(2)} of the canvas per frame)`);
   // A stray pixel or two at a clipped edge is smoothing; a shape left behind is dozens.
   assert.ok(differing.every((n) => n <= 4), `pixels that differ from a whole redraw: ${differing}`);
+  assert.ok(await page.evaluate(() => EggTower.stats.backdrop > 0), 'the backdrop was kept through the checks');
 });
 
 test('a tap on the floor arrow opens its popup; a tap on UPGRADE buys one level, a hold keeps buying', async (t) => {

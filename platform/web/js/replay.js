@@ -10,6 +10,10 @@
 // commands that differ; commands wholly outside those boxes are skipped (an unchanged frame
 // draws nothing at all). A different number of commands, a changed clip or a resized
 // canvas redraws the whole frame.
+//
+// The list's first commands, once they have stayed the same for a while (the floors behind
+// the chickens), are drawn once into a backdrop canvas of their own and copied from there,
+// one drawImage per changed box, until one of them changes.
 
 const STRIDE = 76; // bytes per command
 const WORDS = STRIDE / 4;
@@ -21,6 +25,11 @@ const LINE_HEIGHT = 1.17; // line spacing of the font, in font sizes
 const TWO_PI = Math.PI * 2;
 const MAX_RECTS = 6;  // changed boxes kept apart in one frame
 const MERGE_GAP = 16; // boxes closer than this, in canvas pixels, are one
+// Frames the leading commands must stay the same before they become the backdrop: drawing
+// it costs part of a frame, so a run that changes every few frames (a scrolling camera) is
+// not worth one.
+const BACKDROP_SETTLE_FRAMES = 30;
+const BACKDROP_MIN_COMMANDS = 8;
 
 function channel(v) {
   return v <= 0 ? 0 : v >= 1 ? 255 : Math.round(v * 255);
@@ -42,6 +51,12 @@ export class Replayer {
     this.rects = [];      // the changed boxes of this frame
     this.rectCount = 0;
     this.redrawnArea = 0;
+    this.run = 0;           // leading commands the same as in the last frame, outside clips
+    this.backdrop = null;   // canvas holding the first backdropCount commands drawn
+    this.backdropCount = 0;
+    this.settledFrames = 0; // frames the leading run has lasted, at least settledRun long
+    this.settledRun = 0;
+    this.whole = false;     // draws every command itself (a check against the partial redraws)
     this.resetState();
   }
 
@@ -56,14 +71,26 @@ export class Replayer {
     all.set(words, 0);
     all.set(points, words.length);
     all.set(prev.bytes, words.length + points.length);
-    this.invalidate();
+    // The backdrop still holds this frame's first commands: kept, but not used for it.
+    const { backdrop, backdropCount, settledFrames, settledRun } = this;
+    this.previous = null;
+    this.resetState();
+    this.whole = true;
     this.play(buffer, 0, prev.count, words.length, words.length + points.length);
+    this.whole = false;
+    Object.assign(this, { backdrop, backdropCount, settledFrames, settledRun });
   }
 
   // The canvas was resized or its content lost: the next frame is drawn whole.
   invalidate() {
     this.previous = null;
+    this.dropBackdrop();
     this.resetState();
+  }
+
+  dropBackdrop() {
+    this.backdropCount = 0;
+    this.settledFrames = 0;
   }
 
   // After the canvas was resized (which resets its context) or a clip was restored.
@@ -330,22 +357,15 @@ export class Replayer {
   // hold the boxes that changed, in whole pixels). Keeps a copy of the frame for the next
   // comparison.
   damage(buffer, commands, count, points, text, f, u, b, p, bytes) {
-    const words = u;
     const prev = this.previous;
     this.keep(buffer, commands, count, points, text, u, b);
+    this.run = prev === null ? 0 : this.leadingRun(prev, count, u, b, p, bytes);
     if (prev === null || prev.count !== count) return 'all';
     const pw = prev.words, pf = new Float32Array(pw.buffer), pb = new Uint8Array(pw.buffer);
     this.rectCount = 0;
-    for (let n = 0; n < count; n++) {
+    for (let n = this.run; n < count; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
-      let same = true;
-      for (let k = i; k < i + WORDS && same; k++) same = words[k] === pw[k];
-      if (same && (kind === KIND_POLYGON || kind === KIND_POLYLINE)) {
-        for (let k = u[i + 17] * 2, end = (u[i + 17] + u[i + 18]) * 2; k < end && same; k++) same = p[k] === prev.points[k];
-      } else if (same && kind === KIND_TEXT) {
-        for (let k = u[i + 17], end = u[i + 17] + u[i + 18]; k < end && same; k++) same = bytes[k] === prev.bytes[k];
-      }
-      if (same) continue;
+      if (this.same(prev, n, u, b, p, bytes)) continue;
       if (kind === KIND_PUSH || kind === KIND_POP || pb[o] !== kind) return 'all';
       if (this.bounds(pf, pw, pb, i, o, prev.points, prev.bytes)) this.addDamage();
       if (this.bounds(f, u, b, i, o, p, bytes)) this.addDamage();
@@ -366,6 +386,63 @@ export class Replayer {
     if (area > 0.6 * w * h) return 'all';
     this.redrawnArea = area;
     return 'some';
+  }
+
+  // Whether command `n` is the same as in the last frame `prev`.
+  same(prev, n, u, b, p, bytes) {
+    const i = n * WORDS, kind = b[n * STRIDE], pw = prev.words;
+    if (n >= prev.count) return false;
+    for (let k = i; k < i + WORDS; k++) if (u[k] !== pw[k]) return false;
+    if (kind === KIND_POLYGON || kind === KIND_POLYLINE) {
+      for (let k = u[i + 17] * 2, end = (u[i + 17] + u[i + 18]) * 2; k < end; k++) if (p[k] !== prev.points[k]) return false;
+    } else if (kind === KIND_TEXT) {
+      for (let k = u[i + 17], end = u[i + 17] + u[i + 18]; k < end; k++) if (bytes[k] !== prev.bytes[k]) return false;
+    }
+    return true;
+  }
+
+  // How many of the first commands are the same as in the last frame, up to the last one
+  // that ends outside every clip.
+  leadingRun(prev, count, u, b, p, bytes) {
+    let run = 0, depth = 0;
+    for (let n = 0; n < count && this.same(prev, n, u, b, p, bytes); n++) {
+      const kind = b[n * STRIDE];
+      if (kind === KIND_PUSH) depth++;
+      else if (kind === KIND_POP && depth > 0) depth--;
+      if (depth === 0) run = n + 1;
+    }
+    return run;
+  }
+
+  // Keeps, builds or drops the backdrop for this frame (after damage(), which set this.run).
+  updateBackdrop(f, u, b, p, bytes, count) {
+    const canvas = this.canvas;
+    if (this.backdropCount > 0 && (this.run < this.backdropCount || this.backdrop.width !== canvas.width ||
+                                   this.backdrop.height !== canvas.height)) this.dropBackdrop();
+    if (this.run < BACKDROP_MIN_COMMANDS) {
+      this.settledFrames = 0;
+    } else {
+      this.settledRun = this.settledFrames === 0 ? this.run : Math.min(this.settledRun, this.run);
+      this.settledFrames++;
+    }
+    if (this.backdropCount > 0 || this.settledFrames < BACKDROP_SETTLE_FRAMES) return;
+    if (this.backdrop === null || this.backdrop.width !== canvas.width || this.backdrop.height !== canvas.height) {
+      this.backdrop = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(canvas.width, canvas.height)
+                                                            : Object.assign(document.createElement('canvas'), { width: canvas.width, height: canvas.height });
+      this.backdropCtx = this.backdrop.getContext('2d', { alpha: false });
+    }
+    // Drawn as the frame would be drawn, with the context's cached state swapped in.
+    const ctx = this.ctx, record = this.record;
+    this.ctx = this.backdropCtx;
+    this.record = null;
+    this.resetState();
+    this.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    this.playRange(f, u, b, p, bytes, 0, this.settledRun, false);
+    this.ctx = ctx;
+    this.record = record;
+    this.resetState();
+    this.backdropCount = this.settledRun;
+    this.settledFrames = 0;
   }
 
   // Whether the command at word `i` may draw inside one of the changed rectangles.
@@ -415,6 +492,7 @@ export class Replayer {
     const p = new Float32Array(buffer, points);
     const bytes = new Uint8Array(buffer, text);
     const changed = this.damage(buffer, commands, count, points, text, f, u, b, p, bytes);
+    if (!this.whole) this.updateBackdrop(f, u, b, p, bytes, count);
     const some = changed === 'some';
     this.redrawn = changed === 'none' ? 0 : some ? this.redrawnArea / (this.canvas.width * this.canvas.height) : 1;
     if (changed === 'none') return performance.now() - start; // the canvas already shows it
@@ -429,7 +507,31 @@ export class Replayer {
       }
       ctx.clip();
     }
-    if (count === 0 || b[0] !== KIND_RECT) { // the list normally opens with the full-screen background
+    const first = this.whole ? 0 : this.backdropCount;
+    if (first > 0) {
+      if (!some) ctx.drawImage(this.backdrop, 0, 0);
+      for (let k = 0; some && k < this.rectCount; k++) {
+        const r = this.rects[k];
+        ctx.drawImage(this.backdrop, r[0], r[1], r[2] - r[0], r[3] - r[1], r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      }
+      if (this.record) {
+        for (let n = 0; n < first; n++) if (b[n * STRIDE] === KIND_TEXT) this.recordText(f, u, n * WORDS, bytes);
+      }
+    }
+    this.playRange(f, u, b, p, bytes, first, count, some);
+    if (some) {
+      ctx.restore();
+      this.resetState();
+    }
+    return performance.now() - start;
+  }
+
+  // Draws commands [first, end) on this.ctx; with `some`, only those that touch the changed
+  // boxes. Starting at the first command, it paints the screen black unless the list opens
+  // with its full-screen background.
+  playRange(f, u, b, p, bytes, first, end, some) {
+    const ctx = this.ctx;
+    if (first === 0 && (end === 0 || b[0] !== KIND_RECT)) {
       this.setFill('#000');
       ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
     }
@@ -443,7 +545,7 @@ export class Replayer {
     const gatherFill = (colour) => {
       if (pendingFill !== colour) { flush(); ctx.beginPath(); pendingFill = colour; }
     };
-    for (let n = 0; n < count; n++) {
+    for (let n = first; n < end; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
       // What lies wholly outside the changed boxes would be clipped away: not even sent.
       if (some && kind <= KIND_TEXT && !this.touchesDamage(f, u, b, i, o, p, bytes)) {
@@ -519,10 +621,5 @@ export class Replayer {
       while (clips-- > 0) ctx.restore();
       this.resetState();
     }
-    if (some) {
-      ctx.restore();
-      this.resetState();
-    }
-    return performance.now() - start;
   }
 }

@@ -13,6 +13,7 @@ let replayer = null;
 const stats = {
   frames: 0, tick: 0, fill: 0, replay: 0, firstFrameAt: 0,
   redrawn: 0, // the share of the canvas drawn again, summed over the frames
+  backdrop: 0, // the leading commands drawn from the replay's backdrop in the last frame
   reset() { this.frames = 0; this.tick = 0; this.fill = 0; this.replay = 0; this.redrawn = 0; },
 };
 
@@ -55,6 +56,7 @@ globalThis.EggTower = {
     stats.fill += fillMs;
     stats.replay += ms;
     stats.redrawn += replayer.redrawn;
+    stats.backdrop = replayer.backdropCount;
     return ms;
   },
 };
