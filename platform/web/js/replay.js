@@ -29,6 +29,7 @@ const BASELINE = ['top', 'middle', 'bottom'];
 const FONT_FAMILY = '"DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif';
 const LINE_HEIGHT = 1.17; // line spacing of the font, in font sizes
 const TWO_PI = Math.PI * 2;
+const KAPPA = 4 * (Math.SQRT2 - 1) / 3; // a quarter ellipse as a cubic curve: its handles, in half axes
 const MAX_RECTS = 6;  // changed boxes kept apart in one frame
 const MERGE_GAP = 16; // boxes closer than this, in canvas pixels, are one
 // Frames the leading commands must stay the same before they become the backdrop: drawing
@@ -55,6 +56,8 @@ export class Replayer {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d', { alpha: false });
     this.colours = new Map(); // packed RGBA -> CSS colour
+    this.lastColour = new Float32Array([NaN, 0, 0, 0]); // the colour last asked for, and its style
+    this.lastStyle = null;
     this.fonts = new Map();   // size * 2 + bold -> CSS font
     this.widths = new Map();  // font + text -> measured width
     this.lines = new Map();   // font + box + text -> wrapped lines
@@ -129,6 +132,15 @@ export class Replayer {
 
   // The colour at word `i` of the float view, as a cached CSS string; null when transparent.
   colour(f, i) {
+    const last = this.lastColour; // runs of one colour (eggs, grass) are common
+    if (f[i] === last[0] && f[i + 1] === last[1] && f[i + 2] === last[2] && f[i + 3] === last[3]) return this.lastStyle;
+    const style = this.colourStyle(f, i);
+    last[0] = f[i]; last[1] = f[i + 1]; last[2] = f[i + 2]; last[3] = f[i + 3];
+    this.lastStyle = style;
+    return style;
+  }
+
+  colourStyle(f, i) {
     const a = channel(f[i + 3]);
     if (a === 0) return null;
     const key = ((channel(f[i]) << 24) | (channel(f[i + 1]) << 16) | (channel(f[i + 2]) << 8) | a) >>> 0;
@@ -284,11 +296,25 @@ export class Replayer {
     ctx.closePath();
   }
 
+  // Adds the ellipse at command word `i` to the current path. Turned, it is four cubic
+  // curves (off by under 0.03 % of its radius): Chromium's turned ellipse() costs ten
+  // times as much, and the eggs lying on the floors are hundreds of them.
   ellipsePath(f, i) {
-    const x = f[i + 10], y = f[i + 11], rx = Math.abs(f[i + 12] / 2), ry = Math.abs(f[i + 13] / 2);
+    const ctx = this.ctx, x = f[i + 10], y = f[i + 11], rx = Math.abs(f[i + 12] / 2), ry = Math.abs(f[i + 13] / 2);
     const rotation = f[i + 14];
-    this.ctx.moveTo(x + rx * Math.cos(rotation), y + rx * Math.sin(rotation)); // no line from the last shape
-    this.ctx.ellipse(x, y, rx, ry, rotation, 0, TWO_PI);
+    if (rotation === 0 || rx === ry) {
+      ctx.moveTo(x + rx, y); // no line from the last shape
+      ctx.ellipse(x, y, rx, ry, 0, 0, TWO_PI);
+      return;
+    }
+    const c = Math.cos(rotation), s = Math.sin(rotation);
+    const ax = c * rx, ay = s * rx, bx = -s * ry, by = c * ry; // the half axes
+    const kax = KAPPA * ax, kay = KAPPA * ay, kbx = KAPPA * bx, kby = KAPPA * by;
+    ctx.moveTo(x + ax, y + ay);
+    ctx.bezierCurveTo(x + ax + kbx, y + ay + kby, x + kax + bx, y + kay + by, x + bx, y + by);
+    ctx.bezierCurveTo(x - kax + bx, y - kay + by, x - ax + kbx, y - ay + kby, x - ax, y - ay);
+    ctx.bezierCurveTo(x - ax - kbx, y - ay - kby, x - kax - bx, y - kay - by, x - bx, y - by);
+    ctx.bezierCurveTo(x + kax - bx, y + kay - by, x + ax - kbx, y + ay - kby, x + ax, y + ay);
   }
 
   // Puts the box that the command at word `i` may touch, with a margin for anti-aliasing,
@@ -684,8 +710,10 @@ export class Replayer {
     const gatherFill = (colour) => {
       if (pendingFill !== colour) { flush(); ctx.beginPath(); pendingFill = colour; }
     };
+    let turned = false;
     for (let n = first; n < end; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
+      if (turned && kind !== KIND_GROUP) { ctx.setTransform(1, 0, 0, 1, 0, 0); turned = false; }
       // What lies wholly outside the changed boxes would be clipped away: not even sent.
       if (cull && kind <= KIND_TEXT && !this.touchesDamage(f, u, b, i, o, p, bytes)) {
         if (kind === KIND_TEXT && this.record) this.recordText(f, u, i, bytes); // still on screen
@@ -764,12 +792,15 @@ export class Replayer {
           if (!this.boxTouchesDamage()) continue;
         }
         flush();
-        this.turn(f[i + 14], f[i + 10], f[i + 11]);
+        // Turned into the group's frame; back to the canvas's pixels before the next shape.
+        const c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
+        ctx.setTransform(c, s, -s, c, f[i + 10], f[i + 11]);
         ctx.drawImage(pic.canvas, pic.x, pic.y);
-        this.unturn();
+        turned = true;
       }
     }
     flush();
+    if (turned) ctx.setTransform(1, 0, 0, 1, 0, 0);
     if (clips > 0) {
       while (clips-- > 0) ctx.restore();
       this.resetState();
