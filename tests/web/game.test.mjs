@@ -80,6 +80,30 @@ test('redrawing only what changed, and chickens copied from kept pictures, leave
   assert.ok(shapes.every((n) => n <= 100), `pixels where kept pictures differ from the shapes: ${shapes}`);
 });
 
+test('the late game looks the same from kept pictures as drawn shape by shape, also on a smaller screen of lower pixel ratio', async (t) => {
+  const ints = { floors_amount: 30, PLayerLevel: 60, PipeLevel: 150 };
+  for (let n = 1; n <= 30; n++) ints[`floor_${n}`] = 300;
+  const { page, finger } = await game(t, { save: saveText({ money: 4.75e12 }, ints) });
+  await finger.drag(200, 700, 0, -500, 12); // up the tower: a hundred chickens and more on screen
+  // Each frame drawn whole from the pictures, then shape by shape (see above).
+  const compare = async () => {
+    await page.waitForFunction(() => EggTower.stats.backdrop > 0 && EggTower.stats.pictures > 0, null, { timeout: 10000 });
+    const shapes = [];
+    for (let k = 0; k < 4; k++) {
+      await page.waitForTimeout(150);
+      shapes.push(await page.evaluate(() => { const n = EggTower.redrawWhole(64, true); EggTower.redrawWhole(0); return n; }));
+    }
+    return shapes;
+  };
+  const before = await compare();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 780, deviceScaleFactor: 2, mobile: true });
+  await page.waitForFunction(() => document.getElementById('game').width === 720, null, { timeout: 5000 });
+  const after = await compare();
+  // About 200 smoothed edge pixels of 150 chickens at ratio 3; one chicken wrong is thousands.
+  assert.ok([...before, ...after].every((n) => n <= 600), `pixels where kept pictures differ from the shapes: ${before} at ratio 3, ${after} at 2`);
+});
+
 test('a tap on the floor arrow opens its popup; a tap on UPGRADE buys one level, a hold keeps buying', async (t) => {
   const { page, finger } = await game(t, { save: saveText({ money: 1e9 }) });
   await finger.tap(...FLOOR_ARROW);

@@ -41,10 +41,13 @@ const PICTURE_PIXELS = 4 << 20; // the kept group pictures, in pixels (16 MB)
 const PICTURE_MAX_SIDE = 512;   // a larger group is drawn shape by shape
 const PICTURE_PAD = 2;          // pixels around a picture's shapes, for their smoothed edges
 
-// A canvas off the page (an OffscreenCanvas where there is one).
-function newCanvas(width, height) {
-  if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height);
-  return Object.assign(document.createElement('canvas'), { width, height });
+// A canvas off the page (an OffscreenCanvas where there is one); `restored` is called when
+// the browser gives back its content lost under memory pressure, blank.
+function newCanvas(width, height, restored) {
+  const canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height)
+                                                       : Object.assign(document.createElement('canvas'), { width, height });
+  canvas.addEventListener('contextrestored', restored);
+  return canvas;
 }
 
 function channel(v) {
@@ -55,6 +58,9 @@ export class Replayer {
   constructor(canvas) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d', { alpha: false });
+    // A canvas whose content the browser dropped comes back blank: everything drawn again.
+    this.restored = () => this.invalidate();
+    canvas.addEventListener('contextrestored', this.restored);
     this.colours = new Map(); // packed RGBA -> CSS colour
     this.lastColour = new Float32Array([NaN, 0, 0, 0]); // the colour last asked for, and its style
     this.lastStyle = null;
@@ -489,7 +495,7 @@ export class Replayer {
     }
     if (this.backdropCount > 0 || this.settledFrames < BACKDROP_SETTLE_FRAMES) return;
     if (this.backdrop === null || this.backdrop.width !== canvas.width || this.backdrop.height !== canvas.height) {
-      this.backdrop = newCanvas(canvas.width, canvas.height);
+      this.backdrop = newCanvas(canvas.width, canvas.height, this.restored);
       this.backdropCtx = this.backdrop.getContext('2d', { alpha: false });
     }
     // Drawn as the frame would be drawn, with the context's cached state swapped in.
@@ -547,7 +553,7 @@ export class Replayer {
     const w = Math.ceil(x1) + PICTURE_PAD - x0, h = Math.ceil(y1) + PICTURE_PAD - y0;
     if (w > PICTURE_MAX_SIDE || h > PICTURE_MAX_SIDE) return null;
     if (!this.makeRoom(w * h)) { kept.pop(); return null; } // tried again when there is room
-    e.canvas = newCanvas(w, h);
+    e.canvas = newCanvas(w, h, this.restored);
     e.x = x0; e.y = y0; e.pixels = w * h;
     this.picturePixels += e.pixels;
     // Its shapes drawn under the inverse of the frame, with the context's cached state swapped in.
