@@ -67,6 +67,8 @@ export class Replayer {
     this.fonts = new Map();   // size * 2 + bold -> CSS font
     this.widths = new Map();  // font + text -> measured width
     this.lines = new Map();   // font + box + text -> wrapped lines
+    this.lastWidth = new Map(); // text -> { font, w }: its last measure, found without a key
+    this.lastLines = new Map(); // text -> { font, box, lines }: the same for its wrapping
     this.texts = new Map();   // hash of the bytes -> decoded text
     this.decoder = new TextDecoder();
     this.previous = null; // the last frame: { words, points, bytes, count }
@@ -200,6 +202,15 @@ export class Replayer {
   }
 
   measure(font, s) {
+    const last = this.lastWidth.get(s); // most texts keep their font: no key built
+    if (last !== undefined && last.font === font) return last.w;
+    const w = this.measureKeyed(font, s);
+    if (this.lastWidth.size > 4096) this.lastWidth.clear();
+    this.lastWidth.set(s, { font, w });
+    return w;
+  }
+
+  measureKeyed(font, s) {
     const key = font + '\u0000' + s;
     let w = this.widths.get(key);
     if (w === undefined) {
@@ -212,6 +223,15 @@ export class Replayer {
 
   // The text broken into lines no wider than `box` (at spaces), and at its newlines.
   wrap(font, s, box) {
+    const last = this.lastLines.get(s);
+    if (last !== undefined && last.font === font && last.box === box) return last.lines;
+    const lines = this.wrapKeyed(font, s, box);
+    if (this.lastLines.size > 4096) this.lastLines.clear();
+    this.lastLines.set(s, { font, box, lines });
+    return lines;
+  }
+
+  wrapKeyed(font, s, box) {
     const key = font + '\u0000' + box + '\u0000' + s;
     let lines = this.lines.get(key);
     if (lines !== undefined) return lines;
