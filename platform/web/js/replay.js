@@ -817,9 +817,10 @@ export class Replayer {
           this.pictureBounds(pic, f, i);
           if (!this.boxTouchesDamage()) continue;
         }
+        const c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
+        if (!Number.isFinite(c + s + f[i + 10] + f[i + 11])) continue; // setTransform would ignore it
         flush();
         // Turned into the group's frame; back to the canvas's pixels before the next shape.
-        const c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
         ctx.setTransform(c, s, -s, c, f[i + 10], f[i + 11]);
         ctx.drawImage(pic.canvas, pic.x, pic.y);
         turned = true;
