@@ -106,7 +106,7 @@ test('the late game looks the same from kept pictures as drawn shape by shape, a
   const before = await compare();
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 780, deviceScaleFactor: 2, mobile: true });
-  await page.waitForFunction(() => document.getElementById('game').width === 720, null, { timeout: 5000 });
+  await page.waitForFunction(() => EggTower.page.canvas.width === 720, null, { timeout: 5000 });
   const after = await compare();
   // About 200 smoothed edge pixels of 150 chickens at ratio 3; one chicken wrong is thousands.
   assert.ok([...before, ...after].every((n) => n <= 600), `pixels where kept pictures differ from the shapes: ${before} at ratio 3, ${after} at 2`);
