@@ -60,60 +60,48 @@ float Note(int semitones) {
 
 enum class Wave { Sine, Triangle, Square };
 
-// The samples of one tone, added to `out`: a quick attack, then an exponential decay. The
-// wave and the decay are stepped from sample to sample (a turn of the sine's point, a phase
-// kept in [0, 2pi) for the others, a product for the decay) instead of a sine and an
-// exponential per sample: the music loop alone is millions of samples, and the browser
-// makes them all before its first frame. The phase moves on before each sample is taken;
-// `bend` is what each sample adds to the phase's step (a pitch sweep).
-template <Wave kWave>
-void AddWave(float* out, int count, double step, double bend, double gain, double fade) {
+// Adds one tone to the clip: a quick attack, then an exponential decay; `sweep` bends the
+// pitch linearly over the tone (0.5: half again as high at its end). The wave and the decay
+// are stepped from sample to sample (a turn of the sine's point, a phase kept in [0, 2pi)
+// for the others, a product for the decay) instead of a sine and an exponential per
+// sample: the music loop alone is millions of samples, and the browser makes them all
+// before its first frame. The phase moves on before each sample is taken.
+void AddTone(engine::AudioClip& c, float start, float length, float frequency, float gain, Wave wave,
+             float decay = 6, float sweep = 0) {
     constexpr double kPi = std::numbers::pi;
+    const int first = static_cast<int>(start * kRate);
+    const int count = static_cast<int>(length * kRate);
+    if (static_cast<int>(c.samples.size()) < first + count) c.samples.resize(static_cast<size_t>(first + count));
+    float* out = c.samples.data() + first;
+    const double step = 2 * kPi * frequency / kRate;
+    const double bend = step * sweep / (static_cast<double>(length) * kRate); // added to the step per sample
+    // The float functions the other clips use (double ones would add their tables to the
+    // browser's download); the turn is made exactly one in size, so the sine keeps its level.
+    const double turnSin = std::sin(static_cast<float>(step)), turnCos = std::sqrt(1 - turnSin * turnSin);
+    const double fade = std::exp(-decay / static_cast<float>(kRate));
     const double attack = 1.0 / (0.006 * kRate), release = 1.0 / (0.02 * kRate);
-    const double turnCos = std::cos(step), turnSin = std::sin(step);
     double phase = 0, sine = 0, cosine = 1, envelope = gain;
     for (int i = 0; i < count; ++i) {
         phase += step + bend * i;
         if (phase >= 2 * kPi) phase -= 2 * kPi;
         double value;
-        if constexpr (kWave == Wave::Triangle) {
+        if (wave == Wave::Triangle) {
             value = (phase < kPi / 2 ? phase : phase < 3 * kPi / 2 ? kPi - phase : phase - 2 * kPi) * (2 / kPi);
-        } else if constexpr (kWave == Wave::Square) {
+        } else if (wave == Wave::Square) {
             value = phase < kPi ? 0.5 : -0.5;
+        } else if (bend != 0) {
+            value = std::sin(static_cast<float>(phase));
         } else {
-            if (bend != 0) {
-                value = std::sin(phase);
-            } else {
-                const double s = sine * turnCos + cosine * turnSin;
-                cosine = cosine * turnCos - sine * turnSin;
-                sine = s;
-                value = sine;
-            }
+            const double s = sine * turnCos + cosine * turnSin;
+            cosine = cosine * turnCos - sine * turnSin;
+            sine = s;
+            value = sine;
         }
         const double rise = i * attack, fall = (count - i) * release;
         const double edge = rise < 1 ? (rise < fall ? rise : fall) : fall < 1 ? fall : 1;
         out[i] += static_cast<float>(envelope * edge * value);
         envelope *= fade;
     }
-}
-
-// Adds one tone to the clip; `sweep` bends the pitch linearly over the tone (0.5: half
-// again as high at its end).
-void AddTone(engine::AudioClip& c, float start, float length, float frequency, float gain, Wave wave,
-             float decay = 6, float sweep = 0) {
-    const int first = static_cast<int>(start * kRate);
-    const int count = static_cast<int>(length * kRate);
-    if (static_cast<int>(c.samples.size()) < first + count) c.samples.resize(static_cast<size_t>(first + count));
-    const double step = 2 * std::numbers::pi * frequency / kRate;
-    const double bend = step * sweep / (static_cast<double>(length) * kRate);
-    const double fade = std::exp(-static_cast<double>(decay) / kRate);
-    float* out = c.samples.data() + first;
-    if (wave == Wave::Triangle)
-        AddWave<Wave::Triangle>(out, count, step, bend, gain, fade);
-    else if (wave == Wave::Square)
-        AddWave<Wave::Square>(out, count, step, bend, gain, fade);
-    else
-        AddWave<Wave::Sine>(out, count, step, bend, gain, fade);
 }
 
 // Adds a burst of noise (the rattle of a till drawer), from a fixed seed.
