@@ -89,18 +89,10 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
         }
         switch (c.kind) {
         case DrawKind::Rect:
-            if (!clippedAway)
-                m_shapes.Rect({c.x, c.y}, {c.w, c.h}, c.radius, c.rotation, c.fill, c.stroke, c.strokeWidth);
-            break;
         case DrawKind::Ellipse:
-            if (!clippedAway)
-                m_shapes.Ellipse({c.x, c.y}, {c.w, c.h}, c.rotation, c.fill, c.stroke, c.strokeWidth);
-            break;
         case DrawKind::Polygon:
-            if (!clippedAway) m_shapes.Polygon(list.Points(c), c.fill, c.stroke, c.strokeWidth);
-            break;
         case DrawKind::Polyline:
-            if (!clippedAway) m_shapes.Polyline(list.Points(c), c.fill, c.strokeWidth, c.radius != 0);
+            if (!clippedAway) AddShape(list, c);
             break;
         case DrawKind::Text:
             if (!clippedAway && c.fill.a > 0.002f) {
@@ -114,8 +106,37 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
         case DrawKind::PopClip:
             if (m_clips.size() > outer) PopClip();
             break;
-        case DrawKind::Group: // its commands follow and are drawn one by one
+        case DrawKind::Group: {
+            // Its commands follow: a target that keeps pictures draws them all at once,
+            // otherwise they are drawn one by one.
+            const size_t last = i + c.count;
+            if (c.count == 0 || last >= end || (!m_clips.empty() && m_clips.back().empty)) break;
+            IntRect box;
+            if (limit) {
+                int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                for (size_t k = i + 1; k <= last; ++k) {
+                    const IntRect b = bounds.size() == commands.size() ? bounds[k]
+                                                                        : FrameDamage::Bounds(list, commands[k]);
+                    if (b.w <= 0 || b.h <= 0) continue;
+                    const bool first = x1 <= x0;
+                    x0 = first ? b.x : std::min(x0, b.x), y0 = first ? b.y : std::min(y0, b.y);
+                    x1 = first ? b.x + b.w : std::max(x1, b.x + b.w), y1 = first ? b.y + b.h : std::max(y1, b.y + b.h);
+                }
+                box = {x0, y0, x1 - x0, y1 - y0};
+                if (x1 <= x0 || x0 >= limit->x + limit->w || x1 <= limit->x || y0 >= limit->y + limit->h ||
+                    y1 <= limit->y) {
+                    m_stats.commands += static_cast<int>(c.count);
+                    i = last; // wholly outside the limit
+                    break;
+                }
+            }
+            Flush();
+            if (DrawGroup(list, i, limit ? &box : nullptr)) {
+                m_stats.commands += static_cast<int>(c.count);
+                i = last;
+            }
             break;
+        }
         }
     }
     Flush();
@@ -123,6 +144,32 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
     m_limit = nullptr;
     ApplyTopClip();
     EndFrame();
+}
+
+void DrawListReplay::AddShape(const engine::DrawList& list, const DrawCommand& c) {
+    switch (c.kind) {
+    case DrawKind::Rect:
+        m_shapes.Rect({c.x, c.y}, {c.w, c.h}, c.radius, c.rotation, c.fill, c.stroke, c.strokeWidth);
+        break;
+    case DrawKind::Ellipse:
+        m_shapes.Ellipse({c.x, c.y}, {c.w, c.h}, c.rotation, c.fill, c.stroke, c.strokeWidth);
+        break;
+    case DrawKind::Polygon:
+        m_shapes.Polygon(list.Points(c), c.fill, c.stroke, c.strokeWidth);
+        break;
+    case DrawKind::Polyline:
+        m_shapes.Polyline(list.Points(c), c.fill, c.strokeWidth, c.radius != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawListReplay::DrawShapesNow(const engine::DrawList& list) {
+    Flush();
+    for (const DrawCommand& c : list.Commands())
+        if (Finite(c)) AddShape(list, c);
+    Flush();
 }
 
 void DrawListReplay::Flush() {

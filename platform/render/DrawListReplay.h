@@ -61,11 +61,20 @@ protected:
     virtual void DrawText(const engine::DrawList& list, const engine::DrawCommand& c) = 0;
     // Limits drawing to the rectangle (null: the whole target).
     virtual void ApplyClip(const IntRect* clip) = 0;
+    // Draws the group at list.Commands()[group] and the commands it holds at once (a
+    // picture it keeps), and returns true; false: they are drawn one by one instead.
+    // `box`, when drawing within a limit, holds every pixel the group's commands touch:
+    // nothing may be drawn outside it.
+    virtual bool DrawGroup(const engine::DrawList&, size_t /*group*/, const IntRect* /*box*/) { return false; }
+    // Draws the shapes of the list (other commands are ignored) at once, through
+    // DrawShapes: for a target that draws a picture of its own in the middle of a frame.
+    void DrawShapesNow(const engine::DrawList& list);
 
     Stats m_stats;
 
 private:
     void Flush();
+    void AddShape(const engine::DrawList& list, const engine::DrawCommand& c);
     void PushClip(const engine::DrawCommand& c);
     void PopClip();
     void ApplyTopClip();

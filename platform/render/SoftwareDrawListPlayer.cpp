@@ -3,6 +3,7 @@
 #include "platform/render/FrameDamage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -119,6 +120,121 @@ void SoftwareDrawListPlayer::DrawText(const engine::DrawList& list, const engine
     ++m_stats.texts;
     m_rasterizer.DrawMask(mask.pixels, mask.width, mask.height, mask.width, ToRgba8(c.fill), c.x, c.y, pivot.x,
                           pivot.y, mask.scale, c.rotation);
+}
+
+namespace {
+
+// The group's commands after the frame is turned by (cos, sin) about the group's origin
+// and moved so that the origin lands on `to`; false when the group holds anything but shapes.
+bool TurnedShapes(const engine::DrawList& list, size_t group, float cs, float sn, engine::Vec2 to,
+                  engine::DrawList& out, std::vector<engine::Vec2>& points) {
+    using engine::DrawKind;
+    const auto& commands = list.Commands();
+    const engine::DrawCommand& g = commands[group];
+    const float turn = std::atan2(sn, cs);
+    auto place = [&](float x, float y) {
+        const float dx = x - g.x, dy = y - g.y;
+        return engine::Vec2{to.x + dx * cs - dy * sn, to.y + dx * sn + dy * cs};
+    };
+    out.Clear();
+    for (size_t i = group + 1; i <= group + g.count; ++i) {
+        const engine::DrawCommand& c = commands[i];
+        switch (c.kind) {
+        case DrawKind::Rect:
+            out.Rect(place(c.x, c.y), {c.w, c.h}, c.fill, c.radius, c.rotation + turn, c.stroke, c.strokeWidth);
+            break;
+        case DrawKind::Ellipse:
+            out.Ellipse(place(c.x, c.y), {c.w / 2, c.h / 2}, c.fill, c.rotation + turn, c.stroke, c.strokeWidth);
+            break;
+        case DrawKind::Polygon:
+        case DrawKind::Polyline: {
+            points.clear();
+            for (engine::Vec2 p : list.Points(c))
+                points.push_back(place(p.x, p.y));
+            if (c.kind == DrawKind::Polygon)
+                out.Polygon(points, c.fill, c.stroke, c.strokeWidth);
+            else
+                out.Polyline(points, c.fill, c.strokeWidth, c.radius != 0);
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool SoftwareDrawListPlayer::DrawGroup(const engine::DrawList& list, size_t group, const IntRect* box) {
+    const engine::DrawCommand& g = list.Commands()[group];
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.rotation) || !(g.w > 0) ||
+        std::abs(g.x) > 1e6f || std::abs(g.y) > 1e6f)
+        return false;
+    const Rgba8 tint = ToRgba8(g.fill);
+    GroupPictureCache::Key key;
+    key.group = g.first;
+    key.tint = static_cast<uint32_t>(tint.r) << 24 | static_cast<uint32_t>(tint.g) << 16 |
+               static_cast<uint32_t>(tint.b) << 8 | tint.a;
+    key.scale = std::bit_cast<uint32_t>(g.w);
+    key.turn = GroupPictureCache::TurnOf(g.rotation);
+    key.mirrored = g.radius < 0;
+    const GroupPictureCache::Picture* picture = m_pictures.Find(key);
+    if (!picture) picture = DrawPicture(list, group, key);
+    if (!picture) return false;
+    if (box) {
+        // Never beyond the group's own pixels: the frame's damage covers only those.
+        const int x0 = std::max(box->x, m_clip.x), y0 = std::max(box->y, m_clip.y);
+        const int x1 = std::min(box->x + box->w, m_clip.x + m_clip.w), y1 = std::min(box->y + box->h, m_clip.y + m_clip.h);
+        const IntRect within{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+        m_rasterizer.SetClip(m_clipped ? &within : box);
+    }
+    m_rasterizer.Composite(m_pictures.Pixels(*picture), picture->width, picture->height, picture->width,
+                           static_cast<int>(std::lround(g.x)) + picture->left,
+                           static_cast<int>(std::lround(g.y)) + picture->top);
+    if (box) RestoreTarget();
+    return true;
+}
+
+const GroupPictureCache::Picture* SoftwareDrawListPlayer::DrawPicture(const engine::DrawList& list, size_t group,
+                                                                      const GroupPictureCache::Key& key) {
+    // Turned from the group's own turn to the step's, about the origin, which lands on a
+    // whole pixel's corner of the picture.
+    const float by = GroupPictureCache::TurnAngle(key.turn) - list.Commands()[group].rotation;
+    const float cs = std::cos(by), sn = std::sin(by);
+    if (!TurnedShapes(list, group, cs, sn, {0, 0}, m_groupShapes, m_groupPoints)) return nullptr;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const engine::DrawCommand& c : m_groupShapes.Commands()) {
+        const IntRect b = FrameDamage::Bounds(m_groupShapes, c);
+        if (b.w <= 0 || b.h <= 0) continue;
+        const bool first = x1 <= x0;
+        x0 = first ? b.x : std::min(x0, b.x), y0 = first ? b.y : std::min(y0, b.y);
+        x1 = first ? b.x + b.w : std::max(x1, b.x + b.w), y1 = first ? b.y + b.h : std::max(y1, b.y + b.h);
+    }
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
+    TurnedShapes(list, group, cs, sn, {static_cast<float>(-x0), static_cast<float>(-y0)}, m_groupShapes,
+                 m_groupPoints);
+    m_groupPixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    m_rasterizer.Begin(m_groupPixels.data(), w, h, w);
+    DrawShapesNow(m_groupShapes);
+    RestoreTarget();
+    // Kept without its empty border: less to keep, less to copy.
+    int cx0 = w, cy0 = h, cx1 = 0, cy1 = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (m_groupPixels[static_cast<size_t>(y) * w + x] >> 24) {
+                cx0 = std::min(cx0, x), cx1 = std::max(cx1, x + 1);
+                cy0 = std::min(cy0, y), cy1 = std::max(cy1, y + 1);
+            }
+    if (cx1 <= cx0) cx0 = cy0 = 0, cx1 = cy1 = 1; // nothing shows: one clear pixel
+    return m_pictures.Add(key, x0 + cx0, y0 + cy0, cx1 - cx0, cy1 - cy0,
+                          m_groupPixels.data() + static_cast<size_t>(cy0) * w + cx0, w);
+}
+
+void SoftwareDrawListPlayer::RestoreTarget() {
+    m_rasterizer.Begin(m_pixels, m_width, m_height, m_pitch);
+    m_rasterizer.SetClip(m_clipped ? &m_clip : nullptr);
 }
 
 void SoftwareDrawListPlayer::ApplyClip(const IntRect* clip) {

@@ -9,21 +9,24 @@ namespace platform {
 namespace {
 
 // Source over destination, a in 0..255: red and blue travel together in one 32-bit
-// word (16 bits each), green in another; x / 255 is (x + 128 + (x >> 8)) >> 8.
+// word (16 bits each), alpha and green in another; x / 255 is (x + 128 + (x >> 8)) >> 8.
+// The top byte is blended as alpha too (a source is opaque where it covers), so the same
+// code draws into a window (which stays opaque) and into a premultiplied picture that
+// starts transparent.
 struct Source {
-    uint32_t rb, g; // (r << 16) | b, and g << 8
+    uint32_t rb, ag; // (r << 16) | b, and (255 << 16) | g
     Source(int r, int g8, int b)
-        : rb((static_cast<uint32_t>(r) << 16) | static_cast<uint32_t>(b)), g(static_cast<uint32_t>(g8) << 8) {
-    }
+        : rb((static_cast<uint32_t>(r) << 16) | static_cast<uint32_t>(b)),
+          ag((255u << 16) | static_cast<uint32_t>(g8)) {}
 };
 
 inline uint32_t Blend(uint32_t dst, Source s, uint32_t a) {
     const uint32_t ia = 255 - a;
     uint32_t rb = (dst & 0x00ff00ffu) * ia + s.rb * a;
-    uint32_t g = (dst & 0x0000ff00u) * ia + s.g * a;
+    uint32_t ag = ((dst >> 8) & 0x00ff00ffu) * ia + s.ag * a;
     rb = ((rb + 0x00800080u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    g = ((g + 0x00008000u + ((g >> 8) & 0x0000ff00u)) >> 8) & 0x0000ff00u;
-    return 0xff000000u | rb | g;
+    ag = (ag + 0x00800080u + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return ag | rb;
 }
 
 inline uint32_t Blend(uint32_t dst, int r, int g, int b, int a) {
@@ -455,6 +458,30 @@ void SoftwareRasterizer::DrawMask(const uint8_t* mask, int width, int height, in
             const float v = ((-dx * sn + dy * cs) + pivotY) * inv - 0.5f;
             if (u < -1 || v < -1 || u > static_cast<float>(width) || v > static_cast<float>(height)) continue;
             put(row[x], sample(u, v));
+        }
+    }
+}
+
+void SoftwareRasterizer::Composite(const uint32_t* picture, int width, int height, int pitchPixels, int left,
+                                   int top) {
+    const int xs = std::max(m_clipX0, left), xe = std::min(m_clipX1, left + width);
+    const int ys = std::max(m_clipY0, top), ye = std::min(m_clipY1, top + height);
+    for (int y = ys; y < ye; ++y) {
+        uint32_t* row = m_pixels + static_cast<ptrdiff_t>(y) * m_pitch;
+        const uint32_t* line = picture + static_cast<ptrdiff_t>(y - top) * pitchPixels - left;
+        for (int x = xs; x < xe; ++x) {
+            const uint32_t s = line[x], a = s >> 24;
+            if (a == 0) continue;
+            if (a == 255) {
+                row[x] = s;
+                continue;
+            }
+            // Premultiplied over: the source plus what it lets through of the target.
+            const uint32_t d = row[x], ia = 255 - a;
+            uint32_t rb = (d & 0x00ff00ffu) * ia, ag = ((d >> 8) & 0x00ff00ffu) * ia;
+            rb = ((rb + 0x00800080u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            ag = (ag + 0x00800080u + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+            row[x] = (ag | rb) + s;
         }
     }
 }
