@@ -41,10 +41,14 @@ const GroupPictureCache::Picture* GroupPictureCache::Find(const Key& key) const 
 const GroupPictureCache::Picture* GroupPictureCache::Add(const Key& key, int left, int top, int width, int height,
                                                          const uint32_t* pixels, int pitchPixels) {
     const size_t size = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
-    if (size == 0 || size > m_maxPixels) return nullptr;
-    if (m_pixels.capacity() < m_maxPixels) m_pixels.reserve(m_maxPixels);
+    if (size == 0 || size > m_maxPixels || width > 0xffff || height > 0xffff) return nullptr;
+    if (m_pixels.capacity() < m_maxPixels) {
+        m_pixels.reserve(m_maxPixels);
+        m_runs.reserve(m_maxPixels / 4);
+    }
     // The table stays at most half full, so that a search ends soon on a free slot.
-    if (m_pixels.size() + size > m_maxPixels || (m_count + 1) * 2 > m_table.size()) {
+    if (m_pixels.size() + size > m_maxPixels || m_runs.size() + static_cast<size_t>(height + width) > m_runs.capacity() ||
+        (m_count + 1) * 2 > m_table.size()) {
         Clear();
         ++m_drops;
     }
@@ -52,18 +56,44 @@ const GroupPictureCache::Picture* GroupPictureCache::Add(const Key& key, int lef
     while (m_table[i].width != 0 && !(m_table[i].key == key))
         i = (i + 1) & (m_table.size() - 1);
     if (m_table[i].width == 0) ++m_count;
+    ++m_added;
     Picture& p = m_table[i];
-    p = {key, left, top, width, height, m_pixels.size()};
+    p = {key, left, top, width, height, m_pixels.size(), m_runs.size()};
+    // Each row's and each column's run: where it shows, and its longest opaque stretch.
+    auto runOf = [&](const uint32_t* first, ptrdiff_t step, int n) {
+        auto alpha = [&](int i) { return first[i * step] >> 24; };
+        int begin = 0, end = n;
+        while (begin < end && alpha(begin) == 0) ++begin;
+        while (end > begin && alpha(end - 1) == 0) --end;
+        int solidBegin = begin, solidEnd = begin;
+        for (int i = begin; i < end;) {
+            int run = i;
+            while (run < end && alpha(run) == 255) ++run;
+            if (run - i > solidEnd - solidBegin) solidBegin = i, solidEnd = run;
+            i = run + 1;
+        }
+        m_runs.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(solidBegin),
+                          static_cast<uint16_t>(solidEnd), static_cast<uint16_t>(end)});
+    };
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitchPixels;
         m_pixels.insert(m_pixels.end(), row, row + width);
+        runOf(row, 1, width);
     }
+    for (int x = 0; x < width; ++x)
+        runOf(pixels + x, pitchPixels, height);
     return &p;
+}
+
+PictureView GroupPictureCache::View(const Picture& p) const {
+    const RowRun* rows = m_runs.data() + p.runs;
+    return {m_pixels.data() + p.offset, rows, rows + p.height, p.width, p.height, p.width};
 }
 
 void GroupPictureCache::Clear() {
     std::fill(m_table.begin(), m_table.end(), Picture{});
     m_pixels.clear();
+    m_runs.clear();
     m_count = 0;
 }
 

@@ -20,6 +20,21 @@ struct Vertex {
     Rgba8 color;
 };
 
+// Where a row of a picture shows: pixels [begin, end) are not transparent, and
+// [solidBegin, solidEnd) among them are opaque (copied rather than blended).
+struct RowRun {
+    uint16_t begin = 0, solidBegin = 0, solidEnd = 0, end = 0;
+};
+
+// A premultiplied picture to composite (alpha in the top byte, colours already
+// multiplied by it), with the part of each row and of each column that shows.
+struct PictureView {
+    const uint32_t* pixels = nullptr;
+    const RowRun* rows = nullptr;    // one for each row, or null
+    const RowRun* columns = nullptr; // one for each column, or null
+    int width = 0, height = 0, pitch = 0;
+};
+
 struct IntRect {
     int x = 0, y = 0, w = 0, h = 0;
 };

@@ -177,7 +177,9 @@ bool SoftwareDrawListPlayer::DrawGroup(const engine::DrawList& list, size_t grou
     key.tint = static_cast<uint32_t>(tint.r) << 24 | static_cast<uint32_t>(tint.g) << 16 |
                static_cast<uint32_t>(tint.b) << 8 | tint.a;
     key.scale = std::bit_cast<uint32_t>(g.w);
-    key.turn = GroupPictureCache::TurnOf(g.rotation);
+    const uint16_t turn = GroupPictureCache::TurnOf(g.rotation);
+    const int quarters = turn / GroupPictureCache::kTurnsKept;
+    key.turn = static_cast<uint16_t>(turn % GroupPictureCache::kTurnsKept);
     key.mirrored = g.radius < 0;
     const GroupPictureCache::Picture* picture = m_pictures.Find(key);
     if (!picture) picture = DrawPicture(list, group, key);
@@ -189,9 +191,12 @@ bool SoftwareDrawListPlayer::DrawGroup(const engine::DrawList& list, size_t grou
         const IntRect within{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
         m_rasterizer.SetClip(m_clipped ? &within : box);
     }
-    m_rasterizer.Composite(m_pictures.Pixels(*picture), picture->width, picture->height, picture->width,
-                           static_cast<int>(std::lround(g.x)) + picture->left,
-                           static_cast<int>(std::lround(g.y)) + picture->top);
+    // Where the turned picture's top left pixel lies from the origin (a pixel corner of
+    // the picture, so that quarter turns keep pixels on pixels).
+    const int l = picture->left, t = picture->top, w = picture->width, h = picture->height;
+    const int left[4] = {l, -t - h, -l - w, t}, top[4] = {t, l, -t - h, -l - w};
+    m_rasterizer.Composite(m_pictures.View(*picture), static_cast<int>(std::lround(g.x)) + left[quarters],
+                           static_cast<int>(std::lround(g.y)) + top[quarters], quarters);
     if (box) RestoreTarget();
     return true;
 }

@@ -462,27 +462,71 @@ void SoftwareRasterizer::DrawMask(const uint8_t* mask, int width, int height, in
     }
 }
 
-void SoftwareRasterizer::Composite(const uint32_t* picture, int width, int height, int pitchPixels, int left,
-                                   int top) {
-    const int xs = std::max(m_clipX0, left), xe = std::min(m_clipX1, left + width);
-    const int ys = std::max(m_clipY0, top), ye = std::min(m_clipY1, top + height);
+void SoftwareRasterizer::Composite(const PictureView& picture, int left, int top, int quarters) {
+    // Premultiplied over: the source plus what it lets through of the target.
+    auto over = [](uint32_t& pixel, uint32_t s) {
+        const uint32_t a = s >> 24;
+        if (a == 0) return;
+        if (a == 255) {
+            pixel = s;
+            return;
+        }
+        const uint32_t d = pixel, ia = 255 - a;
+        uint32_t rb = (d & 0x00ff00ffu) * ia, ag = ((d >> 8) & 0x00ff00ffu) * ia;
+        rb = ((rb + 0x00800080u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        ag = (ag + 0x00800080u + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        pixel = (ag | rb) + s;
+    };
+    quarters &= 3;
+    const int w = picture.width, h = picture.height, pitch = picture.pitch;
+    const bool sideways = quarters % 2 == 1;
+    const int tw = sideways ? h : w, th = sideways ? w : h; // the turned picture's size
+    const int xs = std::max(m_clipX0, left), xe = std::min(m_clipX1, left + tw);
+    const int ys = std::max(m_clipY0, top), ye = std::min(m_clipY1, top + th);
+    if (xs >= xe || ys >= ye) return;
+    // The source pixel of turned pixel (i, j) is start + i * di + j * dj; each turned row
+    // is a source row or column, whose run says where it shows.
+    ptrdiff_t start = 0, di = 1, dj = pitch;
+    if (quarters == 1) start = static_cast<ptrdiff_t>(h - 1) * pitch, di = -pitch, dj = 1;
+    if (quarters == 2) start = static_cast<ptrdiff_t>(h - 1) * pitch + w - 1, di = -1, dj = -pitch;
+    if (quarters == 3) start = w - 1, di = pitch, dj = -1;
     for (int y = ys; y < ye; ++y) {
         uint32_t* row = m_pixels + static_cast<ptrdiff_t>(y) * m_pitch;
-        const uint32_t* line = picture + static_cast<ptrdiff_t>(y - top) * pitchPixels - left;
-        for (int x = xs; x < xe; ++x) {
-            const uint32_t s = line[x], a = s >> 24;
-            if (a == 0) continue;
-            if (a == 255) {
-                row[x] = s;
-                continue;
-            }
-            // Premultiplied over: the source plus what it lets through of the target.
-            const uint32_t d = row[x], ia = 255 - a;
-            uint32_t rb = (d & 0x00ff00ffu) * ia, ag = ((d >> 8) & 0x00ff00ffu) * ia;
-            rb = ((rb + 0x00800080u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-            ag = (ag + 0x00800080u + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-            row[x] = (ag | rb) + s;
+        const int j = y - top;
+        int begin = 0, end = tw, solidBegin = 0, solidEnd = 0;
+        const RowRun* run = nullptr;
+        bool reversed = false;
+        switch (quarters) {
+        case 0: run = picture.rows ? &picture.rows[j] : nullptr; break;
+        case 1: run = picture.columns ? &picture.columns[j] : nullptr, reversed = true; break;
+        case 2: run = picture.rows ? &picture.rows[h - 1 - j] : nullptr, reversed = true; break;
+        default: run = picture.columns ? &picture.columns[w - 1 - j] : nullptr; break;
         }
+        if (run) {
+            begin = reversed ? tw - run->end : run->begin;
+            end = reversed ? tw - run->begin : run->end;
+            solidBegin = reversed ? tw - run->solidEnd : run->solidBegin;
+            solidEnd = reversed ? tw - run->solidBegin : run->solidEnd;
+        }
+        begin = std::max(begin, xs - left), end = std::min(end, xe - left);
+        if (begin >= end) continue;
+        solidBegin = std::clamp(solidBegin, begin, end), solidEnd = std::clamp(solidEnd, solidBegin, end);
+        uint32_t* out = row + left;
+        if (quarters == 0) {
+            // Upright: the opaque run is one copy.
+            const uint32_t* line = picture.pixels + static_cast<ptrdiff_t>(j) * pitch;
+            for (int i = begin; i < solidBegin; ++i) over(out[i], line[i]);
+            if (solidEnd > solidBegin)
+                std::memcpy(out + solidBegin, line + solidBegin,
+                            static_cast<size_t>(solidEnd - solidBegin) * sizeof(uint32_t));
+            for (int i = solidEnd; i < end; ++i) over(out[i], line[i]);
+            continue;
+        }
+        const uint32_t* source = picture.pixels + start + j * dj + begin * di;
+        int i = begin;
+        for (; i < solidBegin; ++i, source += di) over(out[i], *source);
+        for (; i < solidEnd; ++i, source += di) out[i] = *source;
+        for (; i < end; ++i, source += di) over(out[i], *source);
     }
 }
 

@@ -33,10 +33,10 @@ public:
     // anchor + R(rotation) · ((u, v) · scale − pivot), rotation clockwise on screen.
     void DrawMask(const uint8_t* mask, int width, int height, int pitch, Rgba8 color, float anchorX,
                   float anchorY, float pivotX, float pivotY, float scale, float rotation);
-    // A premultiplied picture (alpha in the top byte, colours already multiplied by it:
-    // what these calls draw into a target cleared to 0) over the target, its top left
-    // pixel at (left, top).
-    void Composite(const uint32_t* picture, int width, int height, int pitchPixels, int left, int top);
+    // A premultiplied picture (what these calls draw into a target cleared to 0) over
+    // the target, turned clockwise by `quarters` quarter turns (exactly: pixels land on
+    // pixels), the turned picture's top left pixel at (left, top).
+    void Composite(const PictureView& picture, int left, int top, int quarters = 0);
 
 private:
     void Triangle(const Vertex& a, const Vertex& b, const Vertex& c);
