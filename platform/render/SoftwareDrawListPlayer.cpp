@@ -39,9 +39,11 @@ void SoftwareDrawListPlayer::PlayFrame(const engine::DrawList& list, std::span<c
         PlayRange(list, nullptr, first, end, true);
         return;
     }
-    m_bounds.clear();
-    for (const engine::DrawCommand& c : list.Commands())
-        m_bounds.push_back(FrameDamage::Bounds(list, c));
+    // Boxes of the commands drawn over the backdrop (those it holds are not drawn).
+    const auto& commands = list.Commands();
+    m_bounds.resize(end);
+    for (size_t i = first; i < end; ++i)
+        m_bounds[i] = FrameDamage::Bounds(list, commands[i]);
     for (const IntRect& area : areas) {
         if (first > 0) CopyBackdrop(area);
         PlayRange(list, &area, first, end, first > 0 || CoversScreen(list), m_bounds);
