@@ -226,6 +226,10 @@ TEST(SoftwareRenderer, FramesOverAStillBackdropShowWhatAWholePictureWould) {
                   kRed, 0.05f * static_cast<float>(f));
         const Vec2 line[] = {{5, 60}, {20.0f + static_cast<float>(f % 60), 45}};
         l.Polyline(line, kInk, 2);
+        // A bar in front, which the moving shape passes under, with a label over it; now
+        // and then the bar moves too.
+        l.Rect({48, 5.0f + static_cast<float>(f / 7 % 2) * 3}, {96, 14}, kBlue);
+        l.Ellipse({10.0f + static_cast<float>(f % 70), 5}, {3, 3}, kWhite);
     };
     std::vector<uint32_t> window(static_cast<size_t>(w) * h, 0xff000000u);
     SoftwareDrawListPlayer player;
