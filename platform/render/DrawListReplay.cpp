@@ -113,18 +113,9 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
             if (c.count == 0 || last >= end || (!m_clips.empty() && m_clips.back().empty)) break;
             IntRect box;
             if (limit) {
-                int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-                for (size_t k = i + 1; k <= last; ++k) {
-                    const IntRect b = bounds.size() == commands.size() ? bounds[k]
-                                                                        : FrameDamage::Bounds(list, commands[k]);
-                    if (b.w <= 0 || b.h <= 0) continue;
-                    const bool first = x1 <= x0;
-                    x0 = first ? b.x : std::min(x0, b.x), y0 = first ? b.y : std::min(y0, b.y);
-                    x1 = first ? b.x + b.w : std::max(x1, b.x + b.w), y1 = first ? b.y + b.h : std::max(y1, b.y + b.h);
-                }
-                box = {x0, y0, x1 - x0, y1 - y0};
-                if (x1 <= x0 || x0 >= limit->x + limit->w || x1 <= limit->x || y0 >= limit->y + limit->h ||
-                    y1 <= limit->y) {
+                box = bounds.size() == commands.size() ? bounds[i] : GroupBounds(list, i);
+                if (box.w <= 0 || box.h <= 0 || box.x >= limit->x + limit->w || box.x + box.w <= limit->x ||
+                    box.y >= limit->y + limit->h || box.y + box.h <= limit->y) {
                     m_stats.commands += static_cast<int>(c.count);
                     i = last; // wholly outside the limit
                     break;
@@ -144,6 +135,15 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
     m_limit = nullptr;
     ApplyTopClip();
     EndFrame();
+}
+
+IntRect DrawListReplay::GroupBounds(const engine::DrawList& list, size_t group, std::span<const IntRect> bounds) {
+    const auto& commands = list.Commands();
+    const size_t last = std::min<size_t>(group + commands[group].count, commands.size() - 1);
+    IntRect box;
+    for (size_t k = group + 1; k <= last; ++k)
+        box = Joined(box, k < bounds.size() ? bounds[k] : FrameDamage::Bounds(list, commands[k]));
+    return box;
 }
 
 void DrawListReplay::AddShape(const engine::DrawList& list, const DrawCommand& c) {

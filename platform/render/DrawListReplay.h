@@ -24,8 +24,8 @@ public:
     void Play(const engine::DrawList& list, const IntRect* limit = nullptr);
     // Draws only commands [first, end) over what the target holds (cleared first unless
     // `covered`); `first` must lie outside every clip (see LeadingRunOutsideClips).
-    // `bounds`, when given, holds FrameDamage::Bounds of every command of the list (a
-    // frame drawn in many areas works them out once).
+    // `bounds`, when given, holds FrameDamage::Bounds of every command of the list, and
+    // GroupBounds for a group (a frame drawn in many areas works them out once).
     void PlayRange(const engine::DrawList& list, const IntRect* limit, size_t first, size_t end, bool covered,
                    std::span<const IntRect> bounds = {});
 
@@ -47,6 +47,9 @@ public:
     // How many of the lists' first commands are the same, cut back to a point outside
     // every clip, so that drawing can start there.
     static size_t LeadingRunOutsideClips(const engine::DrawList& a, const engine::DrawList& b);
+    // The box of the commands a group holds (FrameDamage::Bounds of each, joined; taken
+    // from `bounds` where it holds them).
+    static IntRect GroupBounds(const engine::DrawList& list, size_t group, std::span<const IntRect> bounds = {});
 
 protected:
     // convexFills: the target fills convex polygons itself (see ShapeTessellator).

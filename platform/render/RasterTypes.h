@@ -37,6 +37,16 @@ struct PictureView {
 
 struct IntRect {
     int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
 };
+
+// The smallest rectangle holding both (an empty one adds nothing).
+inline IntRect Joined(const IntRect& a, const IntRect& b) {
+    if (b.Empty()) return a;
+    if (a.Empty()) return b;
+    const int x0 = a.x < b.x ? a.x : b.x, y0 = a.y < b.y ? a.y : b.y;
+    const int x1 = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w, y1 = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 } // namespace platform

@@ -44,6 +44,10 @@ void SoftwareDrawListPlayer::PlayFrame(const engine::DrawList& list, std::span<c
     m_bounds.resize(end);
     for (size_t i = first; i < end; ++i)
         m_bounds[i] = FrameDamage::Bounds(list, commands[i]);
+    // Groups hold the box of their commands, worked out from theirs.
+    for (size_t i = first; i < end; ++i)
+        if (commands[i].kind == engine::DrawKind::Group && commands[i].count > 0)
+            m_bounds[i] = GroupBounds(list, i, m_bounds);
     for (const IntRect& area : areas) {
         if (first > 0) CopyBackdrop(area);
         PlayRange(list, &area, first, end, first > 0 || CoversScreen(list), m_bounds);
@@ -210,15 +214,10 @@ const GroupPictureCache::Picture* SoftwareDrawListPlayer::DrawPicture(const engi
     const float by = GroupPictureCache::TurnAngle(key.turn) - list.Commands()[group].rotation;
     const float cs = std::cos(by), sn = std::sin(by);
     if (!TurnedShapes(list, group, cs, sn, {0, 0}, m_groupShapes, m_groupPoints)) return nullptr;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (const engine::DrawCommand& c : m_groupShapes.Commands()) {
-        const IntRect b = FrameDamage::Bounds(m_groupShapes, c);
-        if (b.w <= 0 || b.h <= 0) continue;
-        const bool first = x1 <= x0;
-        x0 = first ? b.x : std::min(x0, b.x), y0 = first ? b.y : std::min(y0, b.y);
-        x1 = first ? b.x + b.w : std::max(x1, b.x + b.w), y1 = first ? b.y + b.h : std::max(y1, b.y + b.h);
-    }
-    const int w = x1 - x0, h = y1 - y0;
+    IntRect box;
+    for (const engine::DrawCommand& c : m_groupShapes.Commands())
+        box = Joined(box, FrameDamage::Bounds(m_groupShapes, c));
+    const int x0 = box.x, y0 = box.y, w = box.w, h = box.h;
     if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
     TurnedShapes(list, group, cs, sn, {static_cast<float>(-x0), static_cast<float>(-y0)}, m_groupShapes,
                  m_groupPoints);
