@@ -39,7 +39,7 @@ public:
 
     const GroupPictureCache& Pictures() const { return m_pictures; }
     // The largest picture of a group kept (pixels a side): bigger groups are drawn as they come.
-    static constexpr int kMaxPictureSide = 160;
+    static constexpr int kMaxPictureSide = 256;
 
     // Frames the leading commands must stay the same before they become the backdrop:
     // drawing it costs about a frame, so a run that changes every few frames (a scrolling
