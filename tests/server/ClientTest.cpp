@@ -13,6 +13,7 @@
 #include "sdk/backend/HttpBackendClient.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <functional>
