@@ -11,6 +11,7 @@
 #include "game/services/Services.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sdk/backend/HttpBackendClient.h"
+#include "sdk/backend/Protocol.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -15,6 +15,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "sdk/ads/HouseAdNetwork.h"
 #include "sdk/backend/HttpBackendClient.h"
+#include "sdk/backend/Protocol.h"
 
 #include <gtest/gtest.h>
 
