@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "game/core/SaveKeys.h"
+#include "sdk/backend/Protocol.h"
 
 #include <functional>
 #include <string>

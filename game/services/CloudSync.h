@@ -14,7 +14,7 @@
 #include "engine/reactive/SubscriptionBag.h"
 #include "engine/store/PreferencesStore.h"
 #include "sdk/backend/BackendClient.h"
-#include "sdk/backend/Protocol.h"
+#include "sdk/backend/ProtocolBodies.h"
 
 #include <chrono>
 #include <functional>
