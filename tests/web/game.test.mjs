@@ -52,22 +52,56 @@ test('the first frame is drawn soon, at the canvas size times the pixel ratio', 
   assert.ok(await hasText(page, /^\$0$/), 'the balance shows $0');
 });
 
-test('redrawing only what changed leaves the same picture as drawing it all', async (t) => {
+test('redrawing only what changed, and chickens copied from kept pictures, leave the same picture as drawing it all', async (t) => {
   const { page } = await game(t, { save: saveText({ money: 500, HoneyInPipe: 40 }, { floors_amount: 2, floor_1: 12, floor_2: 4 }) });
+  // The floors stay still while the chickens walk: after a second they come from the backdrop.
+  await page.waitForFunction(() => EggTower.stats.backdrop > 0, null, { timeout: 10000 });
   await page.evaluate(() => EggTower.stats.reset());
   // Looked at now and then while the chickens walk, each time against a whole redraw of
   // the same frame. Skia smooths line ends a little differently under a clip (up to about
   // 40 levels of 255, now and then a pixel or two past 64); a shape left behind or missed
   // differs by far more, and in far more pixels.
-  const differing = [];
+  // Then the same frame drawn whole from the kept chicken pictures against drawn shape by
+  // shape: a copy turned with the chicken is smoothed a little differently at its edges; a
+  // chicken missing, misplaced or in the wrong pose differs in thousands of pixels.
+  const differing = [], shapes = [];
   for (let k = 0; k < 12; k++) {
     await page.waitForTimeout(150);
     differing.push(await page.evaluate(() => EggTower.redrawWhole(64)));
+    // (and drawn from the pictures again, which the next partial redraws build on)
+    shapes.push(await page.evaluate(() => { const n = EggTower.redrawWhole(64, true); EggTower.redrawWhole(0); return n; }));
   }
   const share = await page.evaluate(() => EggTower.stats.redrawn / EggTower.stats.frames);
   assert.ok(share < 0.5, `most frames were partial (${share.toFixed(2)} of the canvas per frame)`);
   // A stray pixel or two at a clipped edge is smoothing; a shape left behind is dozens.
   assert.ok(differing.every((n) => n <= 4), `pixels that differ from a whole redraw: ${differing}`);
+  assert.ok(await page.evaluate(() => EggTower.stats.backdrop > 0), 'the backdrop was kept through the checks');
+  assert.ok(await page.evaluate(() => EggTower.stats.pictures > 0), 'chickens were drawn from kept pictures');
+  assert.ok(shapes.every((n) => n <= 100), `pixels where kept pictures differ from the shapes: ${shapes}`);
+});
+
+test('the late game looks the same from kept pictures as drawn shape by shape, also on a smaller screen of lower pixel ratio', async (t) => {
+  const ints = { floors_amount: 30, PLayerLevel: 60, PipeLevel: 150 };
+  for (let n = 1; n <= 30; n++) ints[`floor_${n}`] = 300;
+  const { page, finger } = await game(t, { save: saveText({ money: 4.75e12 }, ints) });
+  await finger.drag(200, 700, 0, -500, 12); // up the tower: a hundred chickens and more on screen
+  // Each frame drawn whole from the pictures, then shape by shape (see above).
+  const compare = async () => {
+    await page.waitForFunction(() => EggTower.stats.backdrop > 0 && EggTower.stats.pictures > 0, null, { timeout: 10000 });
+    const shapes = [];
+    for (let k = 0; k < 4; k++) {
+      await page.waitForTimeout(150);
+      shapes.push(await page.evaluate(() => { const n = EggTower.redrawWhole(64, true); EggTower.redrawWhole(0); return n; }));
+    }
+    return shapes;
+  };
+  const before = await compare();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 780, deviceScaleFactor: 2, mobile: true });
+  await page.waitForFunction(() => document.getElementById('game').width === 720, null, { timeout: 5000 });
+  const after = await compare();
+  // About 200 smoothed edge pixels of 150 chickens at ratio 3; one chicken wrong is thousands.
+  assert.ok([...before, ...after].every((n) => n <= 600), `pixels where kept pictures differ from the shapes: ${before} at ratio 3, ${after} at 2`);
 });
 
 test('a tap on the floor arrow opens its popup; a tap on UPGRADE buys one level, a hold keeps buying', async (t) => {

@@ -10,17 +10,45 @@
 // commands that differ; commands wholly outside those boxes are skipped (an unchanged frame
 // draws nothing at all). A different number of commands, a changed clip or a resized
 // canvas redraws the whole frame.
+//
+// The list's first commands, once they have stayed the same for a while (the floors behind
+// the chickens), are drawn once into a backdrop canvas of their own and copied from there,
+// one drawImage per changed box, until one of them changes.
+//
+// A group (a picture the engine promises is the same for the same key, tint, scale and
+// mirroring wherever its frame moves or turns: a chicken in one of its poses) is drawn once
+// into a small canvas of its own, in the frame's pixels, and then copied turned and moved
+// with one drawImage; the least recently used pictures go when they take too much memory.
 
 const STRIDE = 76; // bytes per command
 const WORDS = STRIDE / 4;
-const KIND_RECT = 0, KIND_ELLIPSE = 1, KIND_POLYGON = 2, KIND_POLYLINE = 3, KIND_TEXT = 4, KIND_PUSH = 5, KIND_POP = 6;
+const KIND_RECT = 0, KIND_ELLIPSE = 1, KIND_POLYGON = 2, KIND_POLYLINE = 3, KIND_TEXT = 4, KIND_PUSH = 5, KIND_POP = 6,
+      KIND_GROUP = 7;
 const ALIGN = ['left', 'center', 'right'];
 const BASELINE = ['top', 'middle', 'bottom'];
 const FONT_FAMILY = '"DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif';
 const LINE_HEIGHT = 1.17; // line spacing of the font, in font sizes
 const TWO_PI = Math.PI * 2;
+const KAPPA = 4 * (Math.SQRT2 - 1) / 3; // a quarter ellipse as a cubic curve: its handles, in half axes
 const MAX_RECTS = 6;  // changed boxes kept apart in one frame
 const MERGE_GAP = 16; // boxes closer than this, in canvas pixels, are one
+// Frames the leading commands must stay the same before they become the backdrop: drawing
+// it costs part of a frame, so a run that changes every few frames (a scrolling camera) is
+// not worth one.
+const BACKDROP_SETTLE_FRAMES = 30;
+const BACKDROP_MIN_COMMANDS = 8;
+const PICTURE_PIXELS = 4 << 20; // the kept group pictures, in pixels (16 MB)
+const PICTURE_MAX_SIDE = 512;   // a larger group is drawn shape by shape
+const PICTURE_PAD = 2;          // pixels around a picture's shapes, for their smoothed edges
+
+// A canvas off the page (an OffscreenCanvas where there is one); `restored` is called when
+// the browser gives back its content lost under memory pressure, blank.
+function newCanvas(width, height, restored) {
+  const canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height)
+                                                       : Object.assign(document.createElement('canvas'), { width, height });
+  canvas.addEventListener('contextrestored', restored);
+  return canvas;
+}
 
 function channel(v) {
   return v <= 0 ? 0 : v >= 1 ? 255 : Math.round(v * 255);
@@ -30,10 +58,17 @@ export class Replayer {
   constructor(canvas) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d', { alpha: false });
+    // A canvas whose content the browser dropped comes back blank: everything drawn again.
+    this.restored = () => this.invalidate();
+    canvas.addEventListener('contextrestored', this.restored);
     this.colours = new Map(); // packed RGBA -> CSS colour
+    this.lastColour = new Float32Array([NaN, 0, 0, 0]); // the colour last asked for, and its style
+    this.lastStyle = null;
     this.fonts = new Map();   // size * 2 + bold -> CSS font
     this.widths = new Map();  // font + text -> measured width
     this.lines = new Map();   // font + box + text -> wrapped lines
+    this.lastWidth = new Map(); // text -> { font, w }: its last measure, found without a key
+    this.lastLines = new Map(); // text -> { font, box, lines }: the same for its wrapping
     this.texts = new Map();   // hash of the bytes -> decoded text
     this.decoder = new TextDecoder();
     this.previous = null; // the last frame: { words, points, bytes, count }
@@ -42,12 +77,24 @@ export class Replayer {
     this.rects = [];      // the changed boxes of this frame
     this.rectCount = 0;
     this.redrawnArea = 0;
+    this.run = 0;           // leading commands the same as in the last frame, outside clips
+    this.backdrop = null;   // canvas holding the first backdropCount commands drawn
+    this.backdropCount = 0;
+    this.settledFrames = 0; // frames the leading run has lasted, at least settledRun long
+    this.settledRun = 0;
+    this.whole = false;     // draws every command itself (a check against the partial redraws)
+    this.pictures = new Map(); // group key -> its kept pictures (see picture())
+    this.picturePixels = 0;
+    this.usePictures = true;
+    this.drawing = null;    // the picture being drawn, if any
+    this.frame = 0;
+    this.base = null;       // the transform of what is drawn (null: the canvas's own pixels)
     this.resetState();
   }
 
   // Draws the last frame again, whole, from the copy kept for comparison: tests check that
-  // the partial redraws left the same picture.
-  replayLastWhole() {
+  // the partial redraws (and, with `shapes`, the kept group pictures) left the same picture.
+  replayLastWhole(shapes = false) {
     const prev = this.previous;
     if (!prev) return;
     const words = new Uint8Array(prev.words.buffer), points = new Uint8Array(prev.points.buffer);
@@ -56,14 +103,31 @@ export class Replayer {
     all.set(words, 0);
     all.set(points, words.length);
     all.set(prev.bytes, words.length + points.length);
-    this.invalidate();
-    this.play(buffer, 0, prev.count, words.length, words.length + points.length);
-  }
-
-  // The canvas was resized or its content lost: the next frame is drawn whole.
-  invalidate() {
+    // The backdrop still holds this frame's first commands: kept, but not used for it.
+    const { backdrop, backdropCount, settledFrames, settledRun } = this;
     this.previous = null;
     this.resetState();
+    this.whole = true;
+    this.usePictures = !shapes;
+    this.play(buffer, 0, prev.count, words.length, words.length + points.length);
+    this.whole = false;
+    this.usePictures = true;
+    Object.assign(this, { backdrop, backdropCount, settledFrames, settledRun });
+  }
+
+  // The canvas was resized or its content lost: the next frame is drawn whole (and the
+  // group pictures, whose pixels may have changed size, drawn again).
+  invalidate() {
+    this.previous = null;
+    this.dropBackdrop();
+    this.pictures.clear();
+    this.picturePixels = 0;
+    this.resetState();
+  }
+
+  dropBackdrop() {
+    this.backdropCount = 0;
+    this.settledFrames = 0;
   }
 
   // After the canvas was resized (which resets its context) or a clip was restored.
@@ -76,6 +140,15 @@ export class Replayer {
 
   // The colour at word `i` of the float view, as a cached CSS string; null when transparent.
   colour(f, i) {
+    const last = this.lastColour; // runs of one colour (eggs, grass) are common
+    if (f[i] === last[0] && f[i + 1] === last[1] && f[i + 2] === last[2] && f[i + 3] === last[3]) return this.lastStyle;
+    const style = this.colourStyle(f, i);
+    last[0] = f[i]; last[1] = f[i + 1]; last[2] = f[i + 2]; last[3] = f[i + 3];
+    this.lastStyle = style;
+    return style;
+  }
+
+  colourStyle(f, i) {
     const a = channel(f[i + 3]);
     if (a === 0) return null;
     const key = ((channel(f[i]) << 24) | (channel(f[i + 1]) << 16) | (channel(f[i + 2]) << 8) | a) >>> 0;
@@ -129,6 +202,15 @@ export class Replayer {
   }
 
   measure(font, s) {
+    const last = this.lastWidth.get(s); // most texts keep their font: no key built
+    if (last !== undefined && last.font === font) return last.w;
+    const w = this.measureKeyed(font, s);
+    if (this.lastWidth.size > 4096) this.lastWidth.clear();
+    this.lastWidth.set(s, { font, w });
+    return w;
+  }
+
+  measureKeyed(font, s) {
     const key = font + '\u0000' + s;
     let w = this.widths.get(key);
     if (w === undefined) {
@@ -141,6 +223,15 @@ export class Replayer {
 
   // The text broken into lines no wider than `box` (at spaces), and at its newlines.
   wrap(font, s, box) {
+    const last = this.lastLines.get(s);
+    if (last !== undefined && last.font === font && last.box === box) return last.lines;
+    const lines = this.wrapKeyed(font, s, box);
+    if (this.lastLines.size > 4096) this.lastLines.clear();
+    this.lastLines.set(s, { font, box, lines });
+    return lines;
+  }
+
+  wrapKeyed(font, s, box) {
     const key = font + '\u0000' + box + '\u0000' + s;
     let lines = this.lines.get(key);
     if (lines !== undefined) return lines;
@@ -174,10 +265,7 @@ export class Replayer {
     const x = f[i + 10], y = f[i + 11], box = f[i + 12], rotation = f[i + 14];
     if (this.record) this.recordText(f, u, i, bytes);
     const lines = s.indexOf('\n') < 0 && (box <= 0 || s.indexOf(' ') < 0) ? null : this.wrap(font, s, box);
-    if (rotation !== 0) {
-      const c = Math.cos(rotation), sn = Math.sin(rotation);
-      ctx.setTransform(c, sn, -sn, c, x, y);
-    }
+    if (rotation !== 0) this.turn(rotation, x, y);
     const ox = rotation !== 0 ? 0 : x, oy = rotation !== 0 ? 0 : y;
     if (lines === null || lines.length === 1) {
       ctx.fillText(lines === null ? s : lines[0], ox, oy);
@@ -187,13 +275,26 @@ export class Replayer {
       const start = b[o + 2] === 0 ? 0 : b[o + 2] === 1 ? -(n - 1) * step / 2 : -(n - 1) * step;
       for (let k = 0; k < n; k++) ctx.fillText(lines[k], ox, oy + start + k * step);
     }
-    if (rotation !== 0) ctx.setTransform(1, 0, 0, 1, 0, 0);
+    if (rotation !== 0) this.unturn();
   }
 
   // For tests: the text command at word `i` is on screen this frame.
   recordText(f, u, i, bytes) {
     const s = this.text(bytes, u[i + 17], u[i + 18]);
     if (s.length > 0 && this.colour(f, i + 1) !== null) this.record.push({ text: s, x: f[i + 10], y: f[i + 11], size: f[i + 16] });
+  }
+
+  // Draws in a frame turned by `rotation` about (x, y) until unturn().
+  turn(rotation, x, y) {
+    const c = Math.cos(rotation), s = Math.sin(rotation);
+    this.unturn();
+    this.ctx.transform(c, s, -s, c, x, y);
+  }
+
+  unturn() {
+    const m = this.base;
+    if (m === null) this.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    else this.ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
   }
 
   // Adds the rectangle at command word `i` to the current path.
@@ -208,9 +309,9 @@ export class Replayer {
     }
     const c = Math.cos(rotation), s = Math.sin(rotation);
     if (radius > 0) { // rare: rounded and turned, drawn in its own frame
-      ctx.setTransform(c, s, -s, c, x, y);
+      this.turn(rotation, x, y);
       ctx.roundRect(-w / 2, -h / 2, w, h, radius);
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      this.unturn();
       return;
     }
     const ax = c * w / 2, ay = s * w / 2, bx = -s * h / 2, by = c * h / 2;
@@ -221,11 +322,25 @@ export class Replayer {
     ctx.closePath();
   }
 
+  // Adds the ellipse at command word `i` to the current path. Turned, it is four cubic
+  // curves (off by under 0.03 % of its radius): Chromium's turned ellipse() costs ten
+  // times as much, and the eggs lying on the floors are hundreds of them.
   ellipsePath(f, i) {
-    const x = f[i + 10], y = f[i + 11], rx = Math.abs(f[i + 12] / 2), ry = Math.abs(f[i + 13] / 2);
+    const ctx = this.ctx, x = f[i + 10], y = f[i + 11], rx = Math.abs(f[i + 12] / 2), ry = Math.abs(f[i + 13] / 2);
     const rotation = f[i + 14];
-    this.ctx.moveTo(x + rx * Math.cos(rotation), y + rx * Math.sin(rotation)); // no line from the last shape
-    this.ctx.ellipse(x, y, rx, ry, rotation, 0, TWO_PI);
+    if (rotation === 0 || rx === ry) {
+      ctx.moveTo(x + rx, y); // no line from the last shape
+      ctx.ellipse(x, y, rx, ry, 0, 0, TWO_PI);
+      return;
+    }
+    const c = Math.cos(rotation), s = Math.sin(rotation);
+    const ax = c * rx, ay = s * rx, bx = -s * ry, by = c * ry; // the half axes
+    const kax = KAPPA * ax, kay = KAPPA * ay, kbx = KAPPA * bx, kby = KAPPA * by;
+    ctx.moveTo(x + ax, y + ay);
+    ctx.bezierCurveTo(x + ax + kbx, y + ay + kby, x + kax + bx, y + kay + by, x + bx, y + by);
+    ctx.bezierCurveTo(x - kax + bx, y - kay + by, x - ax + kbx, y - ay + kby, x - ax, y - ay);
+    ctx.bezierCurveTo(x - ax - kbx, y - ay - kby, x - kax - bx, y - kay - by, x - bx, y - by);
+    ctx.bezierCurveTo(x + kax - bx, y + kay - by, x + ax - kbx, y + ay - kby, x + ax, y + ay);
   }
 
   // Puts the box that the command at word `i` may touch, with a margin for anti-aliasing,
@@ -330,22 +445,15 @@ export class Replayer {
   // hold the boxes that changed, in whole pixels). Keeps a copy of the frame for the next
   // comparison.
   damage(buffer, commands, count, points, text, f, u, b, p, bytes) {
-    const words = u;
     const prev = this.previous;
     this.keep(buffer, commands, count, points, text, u, b);
+    this.run = prev === null ? 0 : this.leadingRun(prev, count, u, b, p, bytes);
     if (prev === null || prev.count !== count) return 'all';
     const pw = prev.words, pf = new Float32Array(pw.buffer), pb = new Uint8Array(pw.buffer);
     this.rectCount = 0;
-    for (let n = 0; n < count; n++) {
+    for (let n = this.run; n < count; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
-      let same = true;
-      for (let k = i; k < i + WORDS && same; k++) same = words[k] === pw[k];
-      if (same && (kind === KIND_POLYGON || kind === KIND_POLYLINE)) {
-        for (let k = u[i + 17] * 2, end = (u[i + 17] + u[i + 18]) * 2; k < end && same; k++) same = p[k] === prev.points[k];
-      } else if (same && kind === KIND_TEXT) {
-        for (let k = u[i + 17], end = u[i + 17] + u[i + 18]; k < end && same; k++) same = bytes[k] === prev.bytes[k];
-      }
-      if (same) continue;
+      if (this.same(prev, n, u, b, p, bytes)) continue;
       if (kind === KIND_PUSH || kind === KIND_POP || pb[o] !== kind) return 'all';
       if (this.bounds(pf, pw, pb, i, o, prev.points, prev.bytes)) this.addDamage();
       if (this.bounds(f, u, b, i, o, p, bytes)) this.addDamage();
@@ -368,15 +476,174 @@ export class Replayer {
     return 'some';
   }
 
-  // Whether the command at word `i` may draw inside one of the changed rectangles.
-  touchesDamage(f, u, b, i, o, p, bytes) {
-    if (!this.bounds(f, u, b, i, o, p, bytes)) return false;
+  // Whether command `n` is the same as in the last frame `prev`.
+  same(prev, n, u, b, p, bytes) {
+    const i = n * WORDS, kind = b[n * STRIDE], pw = prev.words;
+    if (n >= prev.count) return false;
+    for (let k = i; k < i + WORDS; k++) if (u[k] !== pw[k]) return false;
+    if (kind === KIND_POLYGON || kind === KIND_POLYLINE) {
+      for (let k = u[i + 17] * 2, end = (u[i + 17] + u[i + 18]) * 2; k < end; k++) if (p[k] !== prev.points[k]) return false;
+    } else if (kind === KIND_TEXT) {
+      for (let k = u[i + 17], end = u[i + 17] + u[i + 18]; k < end; k++) if (bytes[k] !== prev.bytes[k]) return false;
+    }
+    return true;
+  }
+
+  // How many of the first commands are the same as in the last frame, up to the last one
+  // that ends outside every clip.
+  leadingRun(prev, count, u, b, p, bytes) {
+    let run = 0, depth = 0;
+    for (let n = 0; n < count && this.same(prev, n, u, b, p, bytes); n++) {
+      const kind = b[n * STRIDE];
+      if (kind === KIND_PUSH) depth++;
+      else if (kind === KIND_POP && depth > 0) depth--;
+      if (depth === 0) run = n + 1;
+    }
+    return run;
+  }
+
+  // Keeps, builds or drops the backdrop for this frame (after damage(), which set this.run).
+  updateBackdrop(f, u, b, p, bytes, count) {
+    const canvas = this.canvas;
+    if (this.backdropCount > 0 && (this.run < this.backdropCount || this.backdrop.width !== canvas.width ||
+                                   this.backdrop.height !== canvas.height)) this.dropBackdrop();
+    if (this.run < BACKDROP_MIN_COMMANDS) {
+      this.settledFrames = 0;
+    } else {
+      this.settledRun = this.settledFrames === 0 ? this.run : Math.min(this.settledRun, this.run);
+      this.settledFrames++;
+    }
+    if (this.backdropCount > 0 || this.settledFrames < BACKDROP_SETTLE_FRAMES) return;
+    if (this.backdrop === null || this.backdrop.width !== canvas.width || this.backdrop.height !== canvas.height) {
+      this.backdrop = newCanvas(canvas.width, canvas.height, this.restored);
+      this.backdropCtx = this.backdrop.getContext('2d', { alpha: false });
+    }
+    // Drawn as the frame would be drawn, with the context's cached state swapped in.
+    const ctx = this.ctx, record = this.record;
+    this.ctx = this.backdropCtx;
+    this.record = null;
+    this.resetState();
+    this.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    this.playRange(f, u, b, p, bytes, 0, this.settledRun, false);
+    this.ctx = ctx;
+    this.record = record;
+    this.resetState();
+    this.backdropCount = this.settledRun;
+    this.settledFrames = 0;
+  }
+
+  // The kept picture of the group at command `n` (drawn now if it is new), or null when it
+  // is drawn shape by shape. A picture: { canvas, x, y } its canvas and where its top left
+  // lies in the group's frame (origin at the group's, not turned).
+  picture(f, u, b, p, bytes, n, end) {
+    const i = n * WORDS, key = u[i + 17];
+    let kept = this.pictures.get(key);
+    if (kept !== undefined) {
+      for (let k = 0; k < kept.length; k++) {
+        const e = kept[k];
+        if (e.tint0 === u[i + 1] && e.tint1 === u[i + 2] && e.tint2 === u[i + 3] && e.tint3 === u[i + 4] &&
+            e.scale === u[i + 12] && e.mirror === u[i + 15]) {
+          e.used = this.frame;
+          return e.canvas === null ? null : e;
+        }
+      }
+    } else {
+      kept = [];
+      this.pictures.set(key, kept);
+    }
+    const e = { tint0: u[i + 1], tint1: u[i + 2], tint2: u[i + 3], tint3: u[i + 4], scale: u[i + 12], mirror: u[i + 15],
+                canvas: null, x: 0, y: 0, used: this.frame, pixels: 0 };
+    kept.push(e);
+    // The box of its shapes in the frame: (screen - origin) turned back.
+    const ox = f[i + 10], oy = f[i + 11], c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    const box = this.box;
+    for (let m = n + 1; m < end; m++) {
+      const kind = b[m * STRIDE];
+      if (kind > KIND_TEXT) return null; // clips and groups inside: shape by shape
+      if (!this.bounds(f, u, b, m * WORDS, m * STRIDE, p, bytes)) continue;
+      for (let corner = 0; corner < 4; corner++) {
+        const dx = box[corner & 1 ? 2 : 0] - ox, dy = box[corner & 2 ? 3 : 1] - oy;
+        const lx = c * dx + s * dy, ly = -s * dx + c * dy;
+        if (lx < x0) x0 = lx; if (lx > x1) x1 = lx; if (ly < y0) y0 = ly; if (ly > y1) y1 = ly;
+      }
+    }
+    if (!(x1 > x0 && y1 > y0)) return null;
+    x0 = Math.floor(x0) - PICTURE_PAD; y0 = Math.floor(y0) - PICTURE_PAD;
+    const w = Math.ceil(x1) + PICTURE_PAD - x0, h = Math.ceil(y1) + PICTURE_PAD - y0;
+    if (w > PICTURE_MAX_SIDE || h > PICTURE_MAX_SIDE) return null;
+    if (!this.makeRoom(w * h)) { kept.pop(); return null; } // tried again when there is room
+    e.canvas = newCanvas(w, h, this.restored);
+    e.x = x0; e.y = y0; e.pixels = w * h;
+    this.picturePixels += e.pixels;
+    // Its shapes drawn under the inverse of the frame, with the context's cached state swapped in.
+    const ctx = this.ctx, record = this.record, base = this.base;
+    this.ctx = e.canvas.getContext('2d');
+    this.record = null;
+    this.base = [c, -s, s, c, -c * ox - s * oy - x0, s * ox - c * oy - y0];
+    this.drawing = e;
+    this.resetState();
+    this.unturn();
+    this.playRange(f, u, b, p, bytes, n + 1, end, false);
+    this.ctx = ctx;
+    this.record = record;
+    this.base = base;
+    this.drawing = null;
+    this.resetState();
+    return e;
+  }
+
+  pictureCount() {
+    let n = 0;
+    for (const kept of this.pictures.values()) for (const e of kept) if (e.canvas !== null) n++;
+    return n;
+  }
+
+  // Frees kept pictures, least recently used first, until `pixels` more fit; false when
+  // the pictures of this frame alone would not leave room.
+  makeRoom(pixels) {
+    if (this.picturePixels + pixels <= PICTURE_PIXELS) return true;
+    const all = [];
+    for (const kept of this.pictures.values()) for (const e of kept) if (e.canvas !== null && e.used < this.frame) all.push(e);
+    all.sort((a, z) => a.used - z.used);
+    const goal = PICTURE_PIXELS * 3 / 4 - pixels;
+    for (let k = 0; k < all.length && this.picturePixels > goal; k++) {
+      all[k].canvas = null; // drawn again when it is next seen
+      this.picturePixels -= all[k].pixels;
+    }
+    for (const [key, kept] of this.pictures) {
+      const live = kept.filter((e) => e.canvas !== null || e.pixels === 0); // or known to be drawn shape by shape
+      if (live.length === 0) this.pictures.delete(key); else this.pictures.set(key, live);
+    }
+    return this.picturePixels + pixels <= PICTURE_PIXELS;
+  }
+
+  // Puts into this.box the screen box a group's picture covers.
+  pictureBounds(pic, f, i) {
+    const ox = f[i + 10], oy = f[i + 11], c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
+    const w = pic.canvas.width, h = pic.canvas.height, box = this.box;
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let corner = 0; corner < 4; corner++) {
+      const lx = pic.x + (corner & 1 ? w : 0), ly = pic.y + (corner & 2 ? h : 0);
+      const x = ox + c * lx - s * ly, y = oy + s * lx + c * ly;
+      if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
+    }
+    box[0] = x0; box[1] = y0; box[2] = x1; box[3] = y1;
+  }
+
+  // Whether this.box meets one of the changed rectangles.
+  boxTouchesDamage() {
     const box = this.box;
     for (let k = 0; k < this.rectCount; k++) {
       const r = this.rects[k];
       if (box[0] < r[2] && box[2] > r[0] && box[1] < r[3] && box[3] > r[1]) return true;
     }
     return false;
+  }
+
+  // Whether the command at word `i` may draw inside one of the changed rectangles.
+  touchesDamage(f, u, b, i, o, p, bytes) {
+    return this.bounds(f, u, b, i, o, p, bytes) && this.boxTouchesDamage();
   }
 
   // Adds the polygon's outline to the path, clockwise on screen whichever way it was given.
@@ -409,12 +676,14 @@ export class Replayer {
   play(buffer, commands, count, points, text) {
     const start = performance.now();
     const ctx = this.ctx;
+    this.frame++;
     const f = new Float32Array(buffer, commands, count * WORDS);
     const u = new Uint32Array(buffer, commands, count * WORDS);
     const b = new Uint8Array(buffer, commands, count * STRIDE);
     const p = new Float32Array(buffer, points);
     const bytes = new Uint8Array(buffer, text);
     const changed = this.damage(buffer, commands, count, points, text, f, u, b, p, bytes);
+    if (!this.whole) this.updateBackdrop(f, u, b, p, bytes, count);
     const some = changed === 'some';
     this.redrawn = changed === 'none' ? 0 : some ? this.redrawnArea / (this.canvas.width * this.canvas.height) : 1;
     if (changed === 'none') return performance.now() - start; // the canvas already shows it
@@ -429,7 +698,31 @@ export class Replayer {
       }
       ctx.clip();
     }
-    if (count === 0 || b[0] !== KIND_RECT) { // the list normally opens with the full-screen background
+    const first = this.whole ? 0 : this.backdropCount;
+    if (first > 0) {
+      if (!some) ctx.drawImage(this.backdrop, 0, 0);
+      for (let k = 0; some && k < this.rectCount; k++) {
+        const r = this.rects[k];
+        ctx.drawImage(this.backdrop, r[0], r[1], r[2] - r[0], r[3] - r[1], r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      }
+      if (this.record) {
+        for (let n = 0; n < first; n++) if (b[n * STRIDE] === KIND_TEXT) this.recordText(f, u, n * WORDS, bytes);
+      }
+    }
+    this.playRange(f, u, b, p, bytes, first, count, some);
+    if (some) {
+      ctx.restore();
+      this.resetState();
+    }
+    return performance.now() - start;
+  }
+
+  // Draws commands [first, end) on this.ctx; with `cull`, only those that touch the changed
+  // boxes. Starting at the first command, it paints the screen black unless the list opens
+  // with its full-screen background.
+  playRange(f, u, b, p, bytes, first, end, cull) {
+    const ctx = this.ctx;
+    if (first === 0 && (end === 0 || b[0] !== KIND_RECT)) {
       this.setFill('#000');
       ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
     }
@@ -443,10 +736,12 @@ export class Replayer {
     const gatherFill = (colour) => {
       if (pendingFill !== colour) { flush(); ctx.beginPath(); pendingFill = colour; }
     };
-    for (let n = 0; n < count; n++) {
+    let turned = false;
+    for (let n = first; n < end; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
+      if (turned && kind !== KIND_GROUP) { ctx.setTransform(1, 0, 0, 1, 0, 0); turned = false; }
       // What lies wholly outside the changed boxes would be clipped away: not even sent.
-      if (some && kind <= KIND_TEXT && !this.touchesDamage(f, u, b, i, o, p, bytes)) {
+      if (cull && kind <= KIND_TEXT && !this.touchesDamage(f, u, b, i, o, p, bytes)) {
         if (kind === KIND_TEXT && this.record) this.recordText(f, u, i, bytes); // still on screen
         continue;
       }
@@ -512,17 +807,30 @@ export class Replayer {
       } else if (kind === KIND_POP) {
         flush();
         if (clips > 0) { ctx.restore(); clips--; this.resetState(); }
+      } else if (kind === KIND_GROUP && this.usePictures && this.drawing === null) {
+        const groupEnd = Math.min(end, n + 1 + u[i + 18]);
+        const pic = this.picture(f, u, b, p, bytes, n, groupEnd);
+        if (pic === null) continue; // its shapes follow, drawn one by one
+        if (this.record) for (let m = n + 1; m < groupEnd; m++) if (b[m * STRIDE] === KIND_TEXT) this.recordText(f, u, m * WORDS, bytes);
+        n = groupEnd - 1;
+        if (cull) {
+          this.pictureBounds(pic, f, i);
+          if (!this.boxTouchesDamage()) continue;
+        }
+        const c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
+        if (!Number.isFinite(c + s + f[i + 10] + f[i + 11])) continue; // setTransform would ignore it
+        flush();
+        // Turned into the group's frame; back to the canvas's pixels before the next shape.
+        ctx.setTransform(c, s, -s, c, f[i + 10], f[i + 11]);
+        ctx.drawImage(pic.canvas, pic.x, pic.y);
+        turned = true;
       }
     }
     flush();
+    if (turned) ctx.setTransform(1, 0, 0, 1, 0, 0);
     if (clips > 0) {
       while (clips-- > 0) ctx.restore();
       this.resetState();
     }
-    if (some) {
-      ctx.restore();
-      this.resetState();
-    }
-    return performance.now() - start;
   }
 }

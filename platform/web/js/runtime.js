@@ -13,6 +13,8 @@ let replayer = null;
 const stats = {
   frames: 0, tick: 0, fill: 0, replay: 0, firstFrameAt: 0,
   redrawn: 0, // the share of the canvas drawn again, summed over the frames
+  backdrop: 0, // the leading commands drawn from the replay's backdrop in the last frame
+  pictures: 0, // the group pictures the replay keeps
   reset() { this.frames = 0; this.tick = 0; this.fill = 0; this.replay = 0; this.redrawn = 0; },
 };
 
@@ -21,11 +23,11 @@ globalThis.EggTower = {
   // Settles before the game starts: whether it talks to eggtower-server.
   serverKnown: net.probe(),
   // For tests: how many pixels of the canvas differ by more than `tolerance` (0-255, any
-  // channel) from drawing the last frame again whole.
-  redrawWhole(tolerance) {
+  // channel) from drawing the last frame again whole (with `shapes`, groups shape by shape).
+  redrawWhole(tolerance, shapes = false) {
     const canvas = page.canvas, ctx = canvas.getContext('2d');
     const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
-    replayer.replayLastWhole();
+    replayer.replayLastWhole(shapes);
     const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
     let differing = 0;
     for (let i = 0; i < before.length; i += 4) {
@@ -55,6 +57,8 @@ globalThis.EggTower = {
     stats.fill += fillMs;
     stats.replay += ms;
     stats.redrawn += replayer.redrawn;
+    stats.backdrop = replayer.backdropCount;
+    stats.pictures = replayer.pictureCount();
     return ms;
   },
 };
