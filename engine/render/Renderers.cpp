@@ -83,6 +83,7 @@ float TextMesh::DisplayedSize() const {
     const float scale = std::clamp(GetEngine().App().textScale, 0.5f, 3.0f);
     if (scale != m_fitScale) {
         m_fitScale = scale;
+        m_heightScale = 0; // measured again too
         m_fitted = FitFontSize(m_text, m_characterSize * scale, m_bold, m_box, m_characterSize * 0.5f);
     }
     return m_fitted;
@@ -90,7 +91,11 @@ float TextMesh::DisplayedSize() const {
 
 float TextMesh::DisplayedHeight() const {
     const float size = DisplayedSize();
-    return LayoutText(m_text, size, m_bold, m_box.x).height;
+    if (m_heightScale != m_fitScale) {
+        m_heightScale = m_fitScale;
+        m_height = LayoutText(m_text, size, m_bold, m_box.x).height;
+    }
+    return m_height;
 }
 
 Bounds TextMesh::GetBounds() const {

@@ -114,6 +114,9 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
         child->GetGameObject().GetComponentsInChildren<T>(out, includeInactive);
 }
 
+// Inline: nearly every step reads its transform.
+inline Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
+
 template <class T>
 T* Component::GetComponent() const {
     return m_gameObject->GetComponent<T>();
