@@ -12,6 +12,7 @@
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Object.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -66,6 +67,8 @@ public:
 
     uint64_t Sequence() const { return m_sequence; }
     uint32_t Steps() const { return m_steps; }
+    // Its first-frame step has run: the scene runs its other steps from then on.
+    bool HasStarted() const { return m_started; }
 
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Re-points references into a copied hierarchy (see CloneMap); the default has none.
@@ -93,6 +96,14 @@ public:
     virtual void OnDrag(const PointerEventData&) {}
     virtual void OnEndDrag(const PointerEventData&) {}
     virtual void OnTriggerExit(Collider&) {}
+
+protected:
+    // Takes steps out of the scene's lists, for another component of the object to call;
+    // only before the component wakes (copies keep it).
+    void LeaveSteps(uint32_t steps) {
+        assert(!m_awake);
+        m_steps &= ~steps;
+    }
 
 private:
     friend class GameObject;

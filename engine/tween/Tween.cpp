@@ -130,6 +130,8 @@ void Sequence::Goto(float time) {
         m_position = time;
         if (!m_playing) return; // a rewind applies the start state only
     }
+    for (const Item& item : m_items) // each tween lies apart on the heap: ask for them all at once
+        if (item.tween) __builtin_prefetch(item.tween.get());
     for (size_t i = 0; i < m_items.size(); ++i) {
         Item& item = m_items[i];
         if (time < item.at) continue;
@@ -178,7 +180,11 @@ void TweenManager::Unregister(Tween& tween) {
 
 void TweenManager::Update(float scaledDelta) {
     m_updating = true;
+    // Most registered tweens are idle (the pooled labels' animations), each apart on the
+    // heap: one a few entries ahead is fetched early, as reading its flags waits for it.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (i + kAhead < m_entries.size()) __builtin_prefetch(m_entries[i + kAhead].tween);
         Tween* t = m_entries[i].tween;
         if (!t) continue;
         if (!t->LinkAlive() || t->IsKilled()) {

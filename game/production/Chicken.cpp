@@ -13,6 +13,8 @@ void Chicken::Remap(const engine::CloneMap& map) {
 }
 
 void Chicken::Awake() {
+    // An agent left to its owner (the template's) walks from this component's step: made
+    // just before this one, the scene ran it right before it, nothing in between.
     m_agent = GetComponent<engine::NavAgent>();
 }
 
@@ -32,8 +34,10 @@ float Chicken::BaseSpeed() const {
 }
 
 void Chicken::Update() {
-    game::Floor* floor = Floor.Get();
     engine::NavAgent* agent = m_agent.Get();
+    // The agent's walk first, as the scene ran it just before this step (see Awake).
+    if (agent) agent->StepNow();
+    game::Floor* floor = Floor.Get();
     if (!floor || !agent) return;
     switch (CurrentState) {
     case State::Forward:

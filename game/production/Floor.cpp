@@ -47,7 +47,14 @@ float Floor::GetPriceRate(int stage) { return Economy::PriceRate(stage); }
 
 double Floor::GetLevelUpgradePrice(int level) const { return Economy::FloorLevelPrice(Stage, level); }
 
-double Floor::CalculateHoneyPerSecond() const { return Economy::FloorEggsPerSecond(Stage, Level); }
+double Floor::CalculateHoneyPerSecond() const {
+    if (Stage != m_rateStage || Level != m_rateLevel) {
+        m_rateStage = Stage;
+        m_rateLevel = Level;
+        m_rate = Economy::FloorEggsPerSecond(Stage, Level);
+    }
+    return m_rate;
+}
 
 // --- places ---------------------------------------------------------------------
 

@@ -85,6 +85,9 @@ private:
     std::vector<engine::Ref<engine::TextMesh>> m_incomeTextPool;
     engine::Ref<Hatchery> m_hatchery;
     int32_t m_particlesToEmit = 0;
+    // The eggs per second of the stage and level last asked for: hints read it every frame.
+    mutable int32_t m_rateStage = 0, m_rateLevel = 0;
+    mutable double m_rate = 0;
     // Held while the floor is enabled.
     engine::Subscription m_upgradeClick;
     engine::Subscription m_moneyChanged;

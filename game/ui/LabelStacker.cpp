@@ -43,16 +43,22 @@ void LabelStacker::UpdateCandidates() {
     for (engine::Transform* child : self.Children()) {
         engine::GameObject& go = child->GetGameObject();
         if (!go.GetComponent<IncomeTextAnimation>()) continue;
-        if (auto* text = go.GetComponent<engine::TextMesh>()) m_candidates.emplace_back(text);
+        if (auto* text = go.GetComponent<engine::TextMesh>()) m_candidates.push_back({text, &go});
     }
 }
 
 void LabelStacker::LateUpdate() {
     UpdateCandidates();
     m_labels.clear();
-    for (const auto& candidate : m_candidates) {
-        engine::TextMesh* text = candidate.Get();
-        if (text && text->GetGameObject().ActiveSelf() && !text->Text().empty()) m_labels.push_back(text);
+    constexpr size_t kAhead = 8; // the objects lie apart on the heap: fetched a few ahead
+    for (size_t i = 0; i < m_candidates.size(); ++i) {
+        if (i + kAhead < m_candidates.size()) {
+            const char* ahead = reinterpret_cast<const char*>(m_candidates[i + kAhead].object);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64); // its flags lie past the name and tag
+        }
+        engine::TextMesh* text = m_candidates[i].text.Get();
+        if (text && m_candidates[i].object->ActiveSelf() && !text->Text().empty()) m_labels.push_back(text);
     }
     m_extents.clear();
     for (const engine::TextMesh* label : m_labels) m_extents.push_back(Extent::Of(*label));
