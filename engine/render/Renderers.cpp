@@ -149,12 +149,19 @@ void ParticleEmitter::Emit(int count) {
 
 void ParticleEmitter::LateUpdate() {
     const float dt = GetEngine().GetTime().DeltaTime();
-    for (auto& p : m_particles) {
+    const Vec3 fall = m_gravity * dt;
+    // One pass: each particle moves, and those still alive close up in order.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_particles.size(); ++i) {
+        Particle& p = m_particles[i];
         p.age += dt;
-        p.velocity += m_gravity * dt;
+        p.velocity += fall;
         p.position += p.velocity * dt;
+        if (p.age >= p.lifetime) continue;
+        if (kept != i) m_particles[kept] = p;
+        ++kept;
     }
-    std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    m_particles.resize(kept);
 }
 
 Bounds ParticleEmitter::GetBounds() const {

@@ -21,10 +21,15 @@ Tween& Tween::SetLink(const Object& object) {
 
 bool Tween::LinkAlive() const { return !m_hasLink || Object::IsAlive(m_linkSlot, m_linkGeneration); }
 
+void Tween::Wake() {
+    if (m_manager) m_manager->Wake(*this);
+}
+
 void Tween::Restart() {
     m_killed = false;
     m_elapsed = 0;
     m_playing = true;
+    Wake();
     if (m_captured || m_delay <= 0) Goto(0);
 }
 
@@ -97,6 +102,7 @@ Sequence& Sequence::Append(std::unique_ptr<Tween> t) { return Insert(m_duration,
 
 Sequence& Sequence::Insert(float at, std::unique_ptr<Tween> t) {
     t->m_playing = true;
+    t->Wake();
     m_duration = std::max(m_duration, at + t->Delay() + t->Duration());
     m_items.push_back({at, std::move(t), nullptr});
     return *this;
@@ -167,6 +173,7 @@ Tween& TweenManager::Play(std::unique_ptr<Tween> tween) {
 void TweenManager::Register(Tween& tween) {
     tween.m_autoKill = false;
     tween.m_manager = this;
+    if (!m_updating) tween.m_managerIndex = m_entries.size();
     (m_updating ? m_added : m_entries).push_back({&tween, nullptr});
 }
 
@@ -175,7 +182,24 @@ void TweenManager::Unregister(Tween& tween) {
     for (auto* list : {&m_entries, &m_added})
         for (auto& e : *list)
             if (e.tween == &tween) e.tween = nullptr;
-    if (!m_updating) std::erase_if(m_entries, [](const Entry& e) { return e.tween == nullptr; });
+    if (!m_updating) Compact();
+}
+
+void TweenManager::Wake(Tween& tween) {
+    // One still among the added is awake: it has not been looked at yet.
+    const size_t i = tween.m_managerIndex;
+    if (i < m_entries.size() && m_entries[i].tween == &tween) m_entries[i].awake = true;
+}
+
+void TweenManager::Compact() {
+    size_t kept = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries[i].tween) continue;
+        if (kept != i) m_entries[kept] = std::move(m_entries[i]);
+        if (!m_entries[kept].owned) m_entries[kept].tween->m_managerIndex = kept;
+        ++kept;
+    }
+    m_entries.resize(kept);
 }
 
 void TweenManager::Update(float scaledDelta) {
@@ -184,21 +208,32 @@ void TweenManager::Update(float scaledDelta) {
     // heap: one a few entries ahead is fetched early, as reading its flags waits for it.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (i + kAhead < m_entries.size()) __builtin_prefetch(m_entries[i + kAhead].tween);
+        if (i + kAhead < m_entries.size() && m_entries[i + kAhead].awake)
+            __builtin_prefetch(m_entries[i + kAhead].tween);
+        // Idle and registered: nothing below would happen to it (an owned one is always
+        // looked at, as it is freed when its link goes).
+        if (!m_entries[i].awake) continue;
         Tween* t = m_entries[i].tween;
         if (!t) continue;
         if (!t->LinkAlive() || t->IsKilled()) {
             if (m_entries[i].owned) m_entries[i].tween = nullptr;
+            else m_entries[i].awake = false; // a restart wakes it
             continue;
         }
-        if (!t->IsPlaying()) continue;
+        if (!t->IsPlaying()) {
+            if (!m_entries[i].owned) m_entries[i].awake = false; // Play or Restart wakes it
+            continue;
+        }
         bool done = t->Advance(scaledDelta);
         if (done && m_entries[i].owned && m_entries[i].tween == t) m_entries[i].tween = nullptr;
     }
     m_updating = false;
-    std::erase_if(m_entries, [](const Entry& e) { return e.tween == nullptr; });
+    Compact();
     for (auto& e : m_added)
-        if (e.tween) m_entries.push_back(std::move(e));
+        if (e.tween) {
+            if (!e.owned) e.tween->m_managerIndex = m_entries.size();
+            m_entries.push_back(std::move(e));
+        }
     m_added.clear();
 }
 
