@@ -98,6 +98,9 @@ public:
     virtual void OnTriggerExit(Collider&) {}
 
 protected:
+    // Another block of memory its steps read (a component it drives): the scene fetches it
+    // early with the component's transform. A hint only; it changes nothing.
+    void SetStepReads(const void* block) { m_stepReads = block; }
     // Takes steps out of the scene's lists, for another component of the object to call;
     // only before the component wakes (copies keep it).
     void LeaveSteps(uint32_t steps) {
@@ -120,6 +123,7 @@ private:
     bool m_startQueued = false;
     bool m_destroyed = false;
     uint32_t m_steps = 0;
+    const void* m_stepReads = nullptr;
     SubscriptionBag m_subscriptions;
 };
 

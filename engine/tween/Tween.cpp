@@ -186,20 +186,19 @@ void TweenManager::Unregister(Tween& tween) {
 }
 
 void TweenManager::Wake(Tween& tween) {
-    // One still among the added is awake: it has not been looked at yet.
-    const size_t i = tween.m_managerIndex;
-    if (i < m_entries.size() && m_entries[i].tween == &tween) m_entries[i].awake = true;
+    // Its place is where it was last seen, or earlier (entries only close up); one still
+    // among the added is awake anyway, not looked at yet.
+    size_t i = std::min(tween.m_managerIndex, m_entries.size());
+    while (i > 0 && (i == m_entries.size() || m_entries[i].tween != &tween)) --i;
+    if (i < m_entries.size() && m_entries[i].tween == &tween) {
+        m_entries[i].awake = true;
+        tween.m_managerIndex = i;
+    }
 }
 
 void TweenManager::Compact() {
-    size_t kept = 0;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (!m_entries[i].tween) continue;
-        if (kept != i) m_entries[kept] = std::move(m_entries[i]);
-        if (!m_entries[kept].owned) m_entries[kept].tween->m_managerIndex = kept;
-        ++kept;
-    }
-    m_entries.resize(kept);
+    // The tweens are not read: a registered one finds its place again when woken.
+    std::erase_if(m_entries, [](const Entry& e) { return e.tween == nullptr; });
 }
 
 void TweenManager::Update(float scaledDelta) {

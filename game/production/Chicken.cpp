@@ -16,6 +16,7 @@ void Chicken::Awake() {
     // An agent left to its owner (the template's) walks from this component's step: made
     // just before this one, the scene ran it right before it, nothing in between.
     m_agent = GetComponent<engine::NavAgent>();
+    SetStepReads(m_agent.Get());
 }
 
 void Chicken::Start() {
