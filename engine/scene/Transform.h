@@ -75,6 +75,8 @@ public:
     const std::vector<Transform*>& Children() const { return m_children; }
     // Moves on whenever a child is added, removed or reordered: a cheap "did they change".
     uint32_t ChildrenVersion() const { return m_childrenVersion; }
+    // Moves on whenever a child is shown or hidden (its own active flag changes).
+    uint32_t ChildrenShownVersion() const { return m_childrenShownVersion; }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& ancestor) const;
@@ -127,6 +129,7 @@ private:
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     uint32_t m_childrenVersion = 0;
+    uint32_t m_childrenShownVersion = 0;
     Vec3 m_localPosition;
     Quaternion m_localRotation;
     Vec3 m_localScale{1, 1, 1};
