@@ -105,6 +105,7 @@ Sequence& Sequence::Insert(float at, std::unique_ptr<Tween> t) {
     t->Wake();
     m_duration = std::max(m_duration, at + t->Delay() + t->Duration());
     m_items.push_back({at, std::move(t), nullptr});
+    m_readsFirst = m_items.data();
     return *this;
 }
 
@@ -113,6 +114,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) { return InsertCall
 Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
     m_duration = std::max(m_duration, at);
     m_items.push_back({at, nullptr, std::move(fn)});
+    m_readsFirst = m_items.data();
     return *this;
 }
 
@@ -205,10 +207,19 @@ void TweenManager::Update(float scaledDelta) {
     m_updating = true;
     // Most registered tweens are idle (the pooled labels' animations), each apart on the
     // heap: one a few entries ahead is fetched early, as reading its flags waits for it.
-    constexpr size_t kAhead = 8;
+    // Nearer, the memory such a tween reads first (a sequence's list of items).
+    constexpr size_t kAhead = 8, kListAhead = 4;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (i + kAhead < m_entries.size() && m_entries[i + kAhead].awake)
             __builtin_prefetch(m_entries[i + kAhead].tween);
+        if (i + kListAhead < m_entries.size() && m_entries[i + kListAhead].awake)
+            if (const Tween* near = m_entries[i + kListAhead].tween)
+                if (const char* list = static_cast<const char*>(near->m_readsFirst)) {
+                    __builtin_prefetch(list);
+                    __builtin_prefetch(list + 64);
+                    __builtin_prefetch(list + 128);
+                    __builtin_prefetch(list + 192);
+                }
         // Idle and registered: nothing below would happen to it (an owned one is always
         // looked at, as it is freed when its link goes).
         if (!m_entries[i].awake) continue;

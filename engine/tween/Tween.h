@@ -81,6 +81,7 @@ protected:
     bool m_captured = false;
     bool m_hasLink = false;
     uint32_t m_linkSlot = 0, m_linkGeneration = 0;
+    const void* m_readsFirst = nullptr; // memory its Goto reads before all (a sequence's items): fetched early
     TweenManager* m_manager = nullptr; // set while registered by its owner
     size_t m_managerIndex = 0;         // its entry there, once among the played ones
     friend class TweenManager;

@@ -61,7 +61,7 @@ void Chicken::Update() {
         break;
     case State::Backward:
         // Only x: the exit's random z plays no part in arriving.
-        if (std::abs(GetTransform().Position().x - floor->ChickenExit().x) <= 1.0f) {
+        if (std::abs(GetTransform().Position().x - floor->ChickenExitX()) <= 1.0f) {
             CurrentState = State::Forward;
             OnStateChanged();
         }

@@ -64,6 +64,12 @@ engine::Vec3 Floor::ChickenExit() {
     return {p.x + 15.0f, 0.1f, p.z + dz};
 }
 
+float Floor::ChickenExitX() {
+    const float x = GetTransform().Position().x;
+    GetEngine().GetRandom().Range(-3.0f, 3.0f);
+    return x + 15.0f;
+}
+
 engine::Vec3 Floor::GetChickenDesination() const {
     Hatchery* h = m_hatchery.Get();
     if (!h || !h->Destination) return GetTransform().Position();

@@ -38,6 +38,9 @@ public:
 
     // Where a chicken starts and ends each trip; a new random z on every read.
     engine::Vec3 ChickenExit();
+    // The x of ChickenExit(), drawing its random z all the same (a walking-back chicken
+    // asks every frame; the draw keeps the game's random sequence).
+    float ChickenExitX();
     bool IsMaxLevel() const { return Level == kMaxLevel; }
     engine::Vec3 GetChickenDesination() const;
     // Books one finished trip of one chicken.
