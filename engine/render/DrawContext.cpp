@@ -43,6 +43,25 @@ Affine2D Affine2D::Rotate(float radians) {
     return {{0, 0}, {c, s}, {-s, c}};
 }
 
+void DrawContext::BeginGroup(uint32_t key, Color tint) {
+    if (m_groupDepth++ > 0) return;
+    const float su = m_frame.ex.Length(), sv = m_frame.ey.Length();
+    const float dot = m_frame.ex.x * m_frame.ey.x + m_frame.ex.y * m_frame.ey.y;
+    // Only a turn with one scale keeps the picture's shape wherever the frame goes.
+    if (!(su > 0) || std::abs(su - sv) > 1e-4f * su || std::abs(dot) > 1e-4f * su * sv) return;
+    const bool mirrored = m_frame.ex.x * m_frame.ey.y - m_frame.ex.y * m_frame.ey.x < 0;
+    // The scale rounded to 1/1024 pixel per unit: frames of one size differ in the last
+    // bits from object to object, and back ends match pictures by their scale.
+    const float scale = std::round(su * 1024) / 1024;
+    m_group = m_list.BeginGroup(key, Tinted(tint), m_frame.origin, Rotation(), scale, mirrored);
+}
+
+void DrawContext::EndGroup() {
+    if (m_groupDepth == 0 || --m_groupDepth > 0) return;
+    if (m_group != kNoGroup) m_list.EndGroup(m_group);
+    m_group = kNoGroup;
+}
+
 float DrawContext::Rotation() const { return std::atan2(m_frame.ex.y, m_frame.ex.x); }
 
 void DrawContext::Rect(Vec2 center, Vec2 size, Color fill, float radius, Color stroke, float strokeWidth) {

@@ -67,6 +67,14 @@ public:
     void Text(std::string_view text, Vec2 center, float fontSize, Color color, HAlign h = HAlign::Center,
               VAlign v = VAlign::Middle, bool bold = false, Vec2 box = {0, 0});
 
+    // Marks what is drawn until EndGroup as one picture that a back end may draw once and
+    // reuse where the frame moves or turns (a hundred chickens of a few poses). The caller
+    // promises: the same key and tint always draw the same shapes in the frame's units.
+    // Marks nothing when the frame is not a turn and one scale (the shapes are drawn as
+    // always), or inside another group.
+    void BeginGroup(uint32_t key, Color tint = Color::White());
+    void EndGroup();
+
 private:
     Color Tinted(Color c) const { return c * m_tint; }
     float Rotation() const;
@@ -77,6 +85,9 @@ private:
     std::vector<Vec2> m_scratch;
     Color m_tint = Color::White();
     bool m_borrowed = false; // m_stack and m_scratch are the kept storage
+    static constexpr size_t kNoGroup = ~size_t{0};
+    size_t m_group = kNoGroup; // the open group's command
+    int m_groupDepth = 0;      // BeginGroup calls not yet ended
 };
 
 } // namespace engine

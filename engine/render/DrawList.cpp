@@ -94,6 +94,34 @@ void DrawList::PushClip(Vec2 center, Vec2 size) {
 
 void DrawList::PopClip() { m_commands.push_back(DrawCommand{DrawKind::PopClip}); }
 
+uint32_t NewPictureId() {
+    static uint32_t next = 0; // ids are handed out while scenes are built, on the main thread
+    return ++next;
+}
+
+size_t DrawList::BeginGroup(uint32_t key, Color tint, Vec2 origin, float rotation, float scale, bool mirrored) {
+    DrawCommand c{DrawKind::Group};
+    c.fill = tint;
+    c.x = origin.x;
+    c.y = origin.y;
+    c.w = scale;
+    c.h = scale;
+    c.rotation = rotation;
+    c.radius = mirrored ? -1.0f : 1.0f;
+    c.first = key;
+    m_commands.push_back(c);
+    return m_commands.size() - 1;
+}
+
+void DrawList::EndGroup(size_t group) {
+    if (group >= m_commands.size() || m_commands[group].kind != DrawKind::Group) return;
+    if (group + 1 == m_commands.size()) {
+        m_commands.pop_back();
+        return;
+    }
+    m_commands[group].count = static_cast<uint32_t>(m_commands.size() - group - 1);
+}
+
 std::vector<DrawList::TextHit> DrawList::VisibleTexts() const {
     std::vector<TextHit> out;
     for (const auto& c : m_commands) {
@@ -117,7 +145,9 @@ const DrawCommand* DrawList::FindText(std::string_view text, bool partial) const
 int DrawList::CountShapesIn(Vec2 center, Vec2 size) const {
     int n = 0;
     for (const auto& c : m_commands) {
-        if (c.kind == DrawKind::Text || c.kind == DrawKind::PushClip || c.kind == DrawKind::PopClip) continue;
+        if (c.kind == DrawKind::Text || c.kind == DrawKind::PushClip || c.kind == DrawKind::PopClip ||
+            c.kind == DrawKind::Group)
+            continue;
         float x0, y0, x1, y1;
         if (c.kind == DrawKind::Polygon || c.kind == DrawKind::Polyline) {
             if (c.count == 0) continue;

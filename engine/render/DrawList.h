@@ -1,6 +1,8 @@
 // The frame's picture as a list of primitives in screen pixels (origin top left,
 // y down): rectangles (optionally rounded and rotated), ellipses, polygons, lines,
 // text and clip regions, in drawing order. Back ends replay it; tests query it.
+// A group marks the commands after it as one picture a back end may keep and reuse
+// (see DrawContext::BeginGroup); a back end that ignores groups draws the same.
 // Clearing keeps the storage, so a steady frame fills it without allocating.
 #pragma once
 
@@ -14,7 +16,7 @@
 
 namespace engine {
 
-enum class DrawKind : uint8_t { Rect, Ellipse, Polygon, Polyline, Text, PushClip, PopClip };
+enum class DrawKind : uint8_t { Rect, Ellipse, Polygon, Polyline, Text, PushClip, PopClip, Group };
 
 enum class HAlign : uint8_t { Left, Center, Right };
 enum class VAlign : uint8_t { Top, Middle, Bottom };
@@ -32,9 +34,17 @@ struct DrawCommand {
     float rotation = 0;
     float radius = 0;   // rect corner radius
     float fontSize = 0; // text pixel height
-    uint32_t first = 0; // points or text bytes
-    uint32_t count = 0;
+    uint32_t first = 0; // points or text bytes; a group's key
+    uint32_t count = 0; // a group: the number of commands it holds, right after it
+    // A group's frame (see DrawList::BeginGroup): x, y its origin, rotation its turn,
+    // w its pixels per unit (rounded to 1/1024), radius -1 when it is mirrored (else 1);
+    // fill its tint.
 };
+
+// Keys of kept pictures: a process-wide id for each kind of picture, and a variant of it
+// (an animation step) below 4096.
+uint32_t NewPictureId();
+constexpr uint32_t PictureKey(uint32_t picture, uint32_t variant) { return picture << 12 | (variant & 0xfffu); }
 
 class DrawList {
 public:
@@ -57,6 +67,12 @@ public:
               VAlign v = VAlign::Middle, bool bold = false, float rotation = 0);
     void PushClip(Vec2 center, Vec2 size);
     void PopClip();
+    // Opens a group of the commands that follow, until EndGroup with the index returned.
+    // The caller promises that the same key, tint, scale and mirroring give the same
+    // commands in the frame's own pixels: origin at (0, 0), not turned.
+    size_t BeginGroup(uint32_t key, Color tint, Vec2 origin, float rotation, float scale, bool mirrored);
+    // Closes it; a group that holds nothing is taken away.
+    void EndGroup(size_t group);
 
     const std::vector<DrawCommand>& Commands() const { return m_commands; }
     std::span<const Vec2> Points(const DrawCommand& c) const { return {m_points.data() + c.first, c.count}; }

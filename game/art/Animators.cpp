@@ -24,10 +24,21 @@ engine::Bounds ChickenRenderer::GetBounds() const {
 
 void ChickenRenderer::Draw(engine::DrawContext& ctx) const {
     float speed = m_agent && m_agent->IsActiveAndEnabled() ? m_agent->Velocity().Magnitude() : 0.0f;
-    // Each chicken steps at its own rate and offset, so a flock does not march in step.
-    float phase = speed < 0.05f ? -1.0f
-                                : static_cast<float>(std::fmod(ctx.Time() * (6.0 + 3.0 * speed) + Slot() * 0.77, 6283.0));
-    Chicken().draw(ctx, engine::Color::White(), phase);
+    // Each chicken steps at its own rate and offset, so a flock does not march in step. The
+    // walk is drawn in kWalkPoses poses, so that a hundred chickens are a few pictures that
+    // a back end draws once and reuses wherever a chicken stands or turns.
+    constexpr int kWalkPoses = 16;
+    constexpr double kPoseAngle = 2 * 3.14159265358979323846 / kWalkPoses;
+    static const uint32_t picture = engine::NewPictureId();
+    int pose = kWalkPoses; // standing
+    if (speed >= 0.05f) {
+        const double phase = ctx.Time() * (6.0 + 3.0 * speed) + Slot() * 0.77;
+        pose = static_cast<int>(std::fmod(std::floor(phase / kPoseAngle), kWalkPoses));
+        if (pose < 0) pose += kWalkPoses;
+    }
+    ctx.BeginGroup(engine::PictureKey(picture, static_cast<uint32_t>(pose)));
+    Chicken().draw(ctx, engine::Color::White(), pose == kWalkPoses ? -1.0f : static_cast<float>(pose * kPoseAngle));
+    ctx.EndGroup();
 }
 
 engine::Vec2 LabelEgg::Place(const engine::TextMesh& label) {

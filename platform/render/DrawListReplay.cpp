@@ -81,7 +81,8 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
         // Shapes with a coordinate that is not a number are skipped, and so are those
         // wholly outside the limit (not even tessellated).
         bool clippedAway = (!m_clips.empty() && m_clips.back().empty) || !Finite(c);
-        if (limit && !clippedAway && c.kind != DrawKind::PushClip && c.kind != DrawKind::PopClip) {
+        if (limit && !clippedAway && c.kind != DrawKind::PushClip && c.kind != DrawKind::PopClip &&
+            c.kind != DrawKind::Group) {
             const IntRect b = bounds.size() == commands.size() ? bounds[i] : FrameDamage::Bounds(list, c);
             clippedAway = b.x >= limit->x + limit->w || b.x + b.w <= limit->x || b.y >= limit->y + limit->h ||
                           b.y + b.h <= limit->y;
@@ -112,6 +113,8 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
             break;
         case DrawKind::PopClip:
             if (m_clips.size() > outer) PopClip();
+            break;
+        case DrawKind::Group: // its commands follow and are drawn one by one
             break;
         }
     }

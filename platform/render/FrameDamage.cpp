@@ -58,6 +58,7 @@ Box CommandBox(const DrawList& list, const DrawCommand& c) {
     }
     case DrawKind::PushClip:
     case DrawKind::PopClip:
+    case DrawKind::Group: // draws nothing itself: the commands it holds have their boxes
         break;
     }
     return b;

@@ -4,6 +4,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/CullGroup.h"
+#include "engine/render/DrawContext.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/TextMesh.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
+#include <cmath>
 #include <functional>
 
 using namespace enginetest;
@@ -171,5 +173,116 @@ TEST(Draw, ACullGroupOffScreenSkipsWhatItHoldsButNotWhatDrawsAwayFromIt) {
         EXPECT_NE(Shown(texts, "12 eggs"), nullptr); // outside any group
         // World (-1, 0, -1) on the 1080 × 1920 screen, 192 pixels per unit.
         EXPECT_GT(d.list.CountShapesIn({540 - 192, 960 + 192}, {60, 60}), 0);
+    }
+}
+
+namespace {
+
+// A small picture in local units: an ellipse, a turned rectangle, a polygon and a line.
+void DrawPicture(engine::DrawContext& ctx) {
+    ctx.Ellipse({0, -0.5f}, {0.5f, 0.25f}, engine::Color::Hex(0x333333));
+    ctx.Rect({0.2f, 0.3f}, {0.4f, 0.2f}, engine::Color::Hex(0xff0000), 0.05f);
+    ctx.Polygon({{-0.3f, 0.5f}, {0, 0.9f}, {0.3f, 0.5f}}, engine::Color::Hex(0x00ff00));
+    ctx.Line({-0.2f, -0.2f}, {-0.3f, -0.8f}, engine::Color::Hex(0x0000ff), 0.1f);
+}
+
+// The commands of the group at `at`, moved back to the group's own frame: origin at
+// (0, 0), not turned (each value as a flat list, points included).
+std::vector<float> InGroupFrame(const DrawList& list, size_t at) {
+    const engine::DrawCommand& g = list.Commands()[at];
+    const float c = std::cos(-g.rotation), s = std::sin(-g.rotation);
+    auto back = [&](float x, float y) { return Vec2{c * (x - g.x) - s * (y - g.y), s * (x - g.x) + c * (y - g.y)}; };
+    std::vector<float> out;
+    for (size_t i = at + 1; i <= at + g.count; ++i) {
+        const engine::DrawCommand& k = list.Commands()[i];
+        const bool turned = k.kind == engine::DrawKind::Rect || k.kind == engine::DrawKind::Ellipse;
+        const Vec2 p = turned ? back(k.x, k.y) : Vec2{}; // polygons and lines: their points
+        float turn = turned ? std::remainder(k.rotation - g.rotation, 2 * 3.14159265f) : 0;
+        if (std::abs(turn) < 1e-5f) turn = 0;
+        out.insert(out.end(), {static_cast<float>(k.kind), p.x, p.y, k.w, k.h, turn, k.radius, k.strokeWidth,
+                               k.fill.r, k.fill.g});
+        for (Vec2 q : list.Points(k)) {
+            const Vec2 b = back(q.x, q.y);
+            out.insert(out.end(), {b.x, b.y});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DrawGroup, APictureIsTheSameInItsOwnFrameWhereverTheFrameMovesOrTurns) {
+    DrawList list;
+    list.SetScreenSize(800, 600);
+    engine::DrawContext ctx(list, 0);
+    const uint32_t key = engine::PictureKey(engine::NewPictureId(), 3);
+    // World frames as the camera makes them (local z up the screen: mirrored in pixels),
+    // at two places, two turns and one scale.
+    auto frame = [](Vec2 origin, float turn) {
+        const float c = std::cos(turn), s = std::sin(turn);
+        return engine::Affine2D{origin, Vec2{c, s} * 40, Vec2{s, -c} * 40};
+    };
+    size_t groups[2];
+    const engine::Affine2D frames[2] = {frame({100, 120}, 0.3f), frame({610, 420}, 2.4f)};
+    for (int n = 0; n < 2; ++n) {
+        ctx.SetFrame(frames[n]);
+        groups[n] = list.Commands().size();
+        ctx.BeginGroup(key, engine::Color(1, 1, 1, 0.5f));
+        DrawPicture(ctx);
+        ctx.EndGroup();
+    }
+    for (size_t at : groups) {
+        const engine::DrawCommand& g = list.Commands()[at];
+        ASSERT_EQ(g.kind, engine::DrawKind::Group);
+        EXPECT_EQ(g.first, key);
+        EXPECT_EQ(g.count, 4u);
+        EXPECT_FLOAT_EQ(g.w, 40);
+        EXPECT_EQ(g.radius, -1.0f); // mirrored
+        EXPECT_FLOAT_EQ(g.fill.a, 0.5f);
+    }
+    const auto a = InGroupFrame(list, groups[0]), b = InGroupFrame(list, groups[1]);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 2e-3f) << "value " << i;
+}
+
+TEST(DrawGroup, OnlyAFrameOfOneScaleMakesAGroupAndEmptyOrNestedGroupsMakeNone) {
+    struct Case {
+        const char* name;
+        engine::Affine2D frame;
+        bool nested, empty;
+        int groups; // group commands expected
+    };
+    const Case cases[] = {
+        {"turned, one scale", {{50, 50}, {0, 30}, {-30, 0}}, false, false, 1},
+        {"stretched", {{50, 50}, {30, 0}, {0, 20}}, false, false, 0},
+        {"slanted", {{50, 50}, {30, 0}, {10, 30}}, false, false, 0},
+        {"nested: one group holds both", {{50, 50}, {30, 0}, {0, 30}}, true, false, 1},
+        {"nothing drawn", {{50, 50}, {30, 0}, {0, 30}}, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        engine::DrawContext ctx(list, 0);
+        ctx.SetFrame(c.frame);
+        ctx.BeginGroup(1);
+        if (c.nested) ctx.BeginGroup(2);
+        if (!c.empty) DrawPicture(ctx);
+        if (c.nested) {
+            ctx.EndGroup();
+            DrawPicture(ctx);
+        }
+        ctx.EndGroup();
+        int groups = 0, shapes = 0;
+        for (const auto& k : list.Commands()) {
+            if (k.kind == engine::DrawKind::Group) {
+                ++groups;
+                EXPECT_EQ(k.first, 1u);
+                EXPECT_EQ(k.count, list.Commands().size() - 1);
+            } else {
+                ++shapes;
+            }
+        }
+        EXPECT_EQ(groups, c.groups);
+        EXPECT_EQ(shapes, c.empty ? 0 : (c.nested ? 8 : 4)); // the shapes are drawn either way
     }
 }
