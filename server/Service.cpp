@@ -2,6 +2,7 @@
 
 #include "server/AdminPage.h"
 #include "server/StaticFiles.h"
+#include "sdk/backend/Protocol.h"
 
 #include <httplib.h>
 

@@ -5,7 +5,7 @@
 // answers with 503. Times are milliseconds since 1970 UTC on the server's clock.
 #pragma once
 
-#include "sdk/backend/Protocol.h"
+#include "sdk/backend/ProtocolBodies.h"
 
 #include <cstdint>
 #include <map>

@@ -6,7 +6,9 @@
 #   platform/* may include engine/ and platform/ (nothing of the game, no app);
 #   platform/render/ (the renderer without a window) may include engine/ and itself, no SDL;
 #   a header marked "// Private to FOLDER:" is included only by that library's sources and
-#   its other private headers (game/sim/ is a library of its own, apart from game/).
+#   its other private headers (game/sim/ is a library of its own, apart from game/);
+#   CLI11 is included only by the .cpp files that build a command line, never by a
+#   header (it costs seconds of compiling in every file that reaches it).
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 2
@@ -40,5 +42,9 @@ while IFS= read -r header; do
     echo "$user includes $header, private to $owner (if it is public now, drop its mark)"; fail=1
   done < <(grep -rlF "\"$header\"" engine sdk game platform server apps bench tests --include='*.h' --include='*.cpp')
 done < <(grep -rlE '^// Private to [a-z/]+:' engine sdk game platform server --include='*.h')
+hits=$(grep -rnE '^\s*#\s*include\s*<CLI/' engine sdk game platform server apps bench tests --include='*.h' 2>/dev/null)
+if [ -n "$hits" ]; then
+  echo "headers include CLI11 (keep it in the .cpp that parses; see apps/CommandLine.h):"; echo "$hits"; fail=1
+fi
 [ $fail -eq 0 ] && echo "layering: ok"
 exit $fail

@@ -28,6 +28,7 @@
 #include "sdk/ads/ManualAdClock.h"
 #include "sdk/backend/ScriptedBackend.h"
 
+#include <CLI/CLI.hpp>
 #include <SDL.h>
 
 #include <cmath>

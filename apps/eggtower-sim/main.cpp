@@ -8,6 +8,8 @@
 #include "game/sim/ScenarioRunner.h"
 #include "platform/posix/SodiumAuthenticator.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>

@@ -12,9 +12,6 @@
 #include <functional>
 #include <memory>
 
-namespace CLI {
-class App;
-}
 namespace game {
 class CloudSync;
 class GameSession;
@@ -30,8 +27,6 @@ namespace eggtower {
 
 class DesktopGame {
 public:
-    // The desktop game's command-line options, checked as they are read.
-    static void AddOptions(CLI::App& cli, platform::SdlApp::Options& options);
     // The file of the preferences store in a data folder.
     static std::filesystem::path StoreFile(const std::filesystem::path& dataFolder);
     // A store over that file, keyed as the game keys it (not yet loaded).

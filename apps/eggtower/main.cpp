@@ -2,16 +2,14 @@
 // the embedded backend's accounts live in the user's data folder
 // ($XDG_DATA_HOME/eggtower, else ~/.local/share/eggtower). `eggtower --help` lists the
 // options (--size, --frames, --screenshot, --stats ...).
-#include "apps/CommandLine.h"
 #include "apps/eggtower/DesktopGame.h"
+#include "apps/eggtower/DesktopOptions.h"
 #include "engine/loop/Engine.h"
 #include "platform/sdl/SdlApp.h"
 
 int main(int argc, char** argv) {
     platform::SdlApp::Options options;
-    CLI::App cli("Egg Tower, the desktop game", "eggtower");
-    eggtower::DesktopGame::AddOptions(cli, options);
-    if (auto exitCode = apps::ParseCommandLine(cli, argc, argv)) return *exitCode;
+    if (auto exitCode = eggtower::ParseDesktopOptions(argc, argv, options)) return *exitCode;
     engine::Engine engine;
     platform::SdlApp app(options);
     if (int code = app.Open(engine)) return code;

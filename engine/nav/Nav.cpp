@@ -106,6 +106,11 @@ void NavAgent::Update() {
     m_velocity = dir * (dt > 0 ? step / dt : 0);
     // Walking straight on, already facing the way it goes: nothing to turn (the common case).
     if (Vec3::Dot(dir, m_facedDirection) >= 1 - 1e-6f && t.LocalRotation() == m_facedRotation) return;
+    Turn(t, dir, dt);
+}
+
+// Out of line: the walk straight on above then keeps its few values in registers.
+[[gnu::noinline]] void NavAgent::Turn(Transform& t, Vec3 dir, float dt) {
     // Turn towards the direction of travel, at most angular speed × dt.
     float want = std::atan2(dir.x, dir.z) * 180.0f / std::numbers::pi_v<float>;
     float have = t.Rotation().Yaw();

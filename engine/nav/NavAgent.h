@@ -34,11 +34,23 @@ public:
     // World units per second of the last step (zero while standing).
     Vec3 Velocity() const { return m_velocity; }
 
+    // Its per-frame step is called by a component of its object made after it (from that
+    // one's own per-frame step, through StepNow) instead of by the scene: the same order,
+    // with one entry less in the scene's list. Before the agent wakes.
+    void LeaveStepToOwner() { LeaveSteps(kStepUpdate); }
+    // The per-frame step, for the owner to call: runs when the scene would have run it.
+    void StepNow() {
+        if (!(Steps() & kStepUpdate) && IsActiveAndEnabled() && HasStarted()) NavAgent::Update();
+    }
+
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
 private:
+    // The turn towards the direction of travel, when it does not face it yet.
+    void Turn(Transform& t, Vec3 dir, float dt);
+
     // The surface it stands on while it is there and enabled, else null.
     NavSurface* Surface() const;
 

@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -39,6 +40,12 @@ bool Collider::Raycast(const Ray& ray, float& distance) const {
 }
 
 Bounds BoxCollider::WorldBounds() const {
+    const Transform& t = GetTransform();
+    const Frame frame{t.Position(), t.Rotation(), t.LossyScale(), m_center, m_size};
+    static_assert(sizeof(Frame) == 16 * sizeof(float)); // no padding: compared as bytes
+    if (m_hasBounds && std::memcmp(&frame, &m_boundsFrame, sizeof frame) == 0) return m_bounds;
+    m_hasBounds = true;
+    m_boundsFrame = frame;
     Vec3 half = m_size * 0.5f;
     Vec3 corners[8];
     for (int i = 0; i < 8; ++i)
@@ -46,6 +53,7 @@ Bounds BoxCollider::WorldBounds() const {
     GetTransform().TransformPoints(corners, corners, 8);
     Bounds out{corners[0], {}};
     for (int i = 1; i < 8; ++i) out.Encapsulate({corners[i], {}});
+    m_bounds = out;
     return out;
 }
 

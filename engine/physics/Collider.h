@@ -2,6 +2,7 @@
 // trigger volume; triggers report colliders that leave them (see PhysicsWorld).
 #pragma once
 
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 
@@ -41,8 +42,18 @@ public:
     Bounds WorldBounds() const override;
 
 private:
+    // What the world box is made of: the same bits give the same box. Each physics step
+    // asks for the boxes of every pair, several steps a frame, mostly of still objects.
+    struct Frame {
+        Vec3 position;
+        Quaternion rotation;
+        Vec3 scale, center, size;
+    };
     Vec3 m_center;
     Vec3 m_size{1, 1, 1};
+    mutable bool m_hasBounds = false;
+    mutable Frame m_boundsFrame{};
+    mutable Bounds m_bounds{};
 };
 
 // Marks an object whose colliders move under code control and take part in trigger contacts.

@@ -83,6 +83,7 @@ float TextMesh::DisplayedSize() const {
     const float scale = std::clamp(GetEngine().App().textScale, 0.5f, 3.0f);
     if (scale != m_fitScale) {
         m_fitScale = scale;
+        m_heightScale = 0; // measured again too
         m_fitted = FitFontSize(m_text, m_characterSize * scale, m_bold, m_box, m_characterSize * 0.5f);
     }
     return m_fitted;
@@ -90,7 +91,11 @@ float TextMesh::DisplayedSize() const {
 
 float TextMesh::DisplayedHeight() const {
     const float size = DisplayedSize();
-    return LayoutText(m_text, size, m_bold, m_box.x).height;
+    if (m_heightScale != m_fitScale) {
+        m_heightScale = m_fitScale;
+        m_height = LayoutText(m_text, size, m_bold, m_box.x).height;
+    }
+    return m_height;
 }
 
 Bounds TextMesh::GetBounds() const {
@@ -144,12 +149,19 @@ void ParticleEmitter::Emit(int count) {
 
 void ParticleEmitter::LateUpdate() {
     const float dt = GetEngine().GetTime().DeltaTime();
-    for (auto& p : m_particles) {
+    const Vec3 fall = m_gravity * dt;
+    // One pass: each particle moves, and those still alive close up in order.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_particles.size(); ++i) {
+        Particle& p = m_particles[i];
         p.age += dt;
-        p.velocity += m_gravity * dt;
+        p.velocity += fall;
         p.position += p.velocity * dt;
+        if (p.age >= p.lifetime) continue;
+        if (kept != i) m_particles[kept] = p;
+        ++kept;
     }
-    std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    m_particles.resize(kept);
 }
 
 Bounds ParticleEmitter::GetBounds() const {

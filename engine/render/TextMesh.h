@@ -69,8 +69,12 @@ private:
     float m_liftWithHeight = 0;
     Vec2 m_box{0, 0};
     VAlign m_vAlign = VAlign::Middle;
-    mutable float m_fitScale = 0; // 0: work the size out again
+    mutable float m_fitScale = 0; // 0: work the size out again (the height too)
     mutable float m_fitted = 0;
+    // The height of the lines at the fitted size, kept while m_fitScale holds: labels
+    // stacked under others ask for it every frame.
+    mutable float m_heightScale = 0;
+    mutable float m_height = 0;
 };
 
 } // namespace engine

@@ -5,7 +5,6 @@
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
 Scene& Component::GetScene() const { return m_gameObject->GetScene(); }
 
 void Component::SetEnabled(bool enabled) {

@@ -12,6 +12,7 @@
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Object.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -66,6 +67,8 @@ public:
 
     uint64_t Sequence() const { return m_sequence; }
     uint32_t Steps() const { return m_steps; }
+    // Its first-frame step has run: the scene runs its other steps from then on.
+    bool HasStarted() const { return m_started; }
 
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Re-points references into a copied hierarchy (see CloneMap); the default has none.
@@ -94,6 +97,17 @@ public:
     virtual void OnEndDrag(const PointerEventData&) {}
     virtual void OnTriggerExit(Collider&) {}
 
+protected:
+    // Another block of memory its steps read (a component it drives): the scene fetches it
+    // early with the component's transform. A hint only; it changes nothing.
+    void SetStepReads(const void* block) { m_stepReads = block; }
+    // Takes steps out of the scene's lists, for another component of the object to call;
+    // only before the component wakes (copies keep it).
+    void LeaveSteps(uint32_t steps) {
+        assert(!m_awake);
+        m_steps &= ~steps;
+    }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -109,6 +123,7 @@ private:
     bool m_startQueued = false;
     bool m_destroyed = false;
     uint32_t m_steps = 0;
+    const void* m_stepReads = nullptr;
     SubscriptionBag m_subscriptions;
 };
 

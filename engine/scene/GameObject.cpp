@@ -28,6 +28,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component, uint32_t ste
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;
+    if (Transform* parent = m_transform.Parent()) ++parent->m_childrenShownVersion;
     if (m_isTemplate || !m_scene->Loaded()) return;
     Transform* parent = m_transform.Parent();
     RefreshHierarchy(!parent || parent->GetGameObject().ActiveInHierarchy());

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -83,9 +85,16 @@ T& GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
-    for (const auto& c : m_components)
-        if (!c->m_destroyed)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (const auto& c : m_components) {
+        if (c->m_destroyed) continue;
+        // A final type has no subtypes: its exact type decides, without the cast's walk
+        // through the class tree (rectangles look up their parents' every frame).
+        if constexpr (std::is_final_v<T>) {
+            if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        } else if (auto* t = dynamic_cast<T*>(c.get())) {
+            return t;
+        }
+    }
     return nullptr;
 }
 
@@ -113,6 +122,9 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     for (Transform* child : m_transform.Children())
         child->GetGameObject().GetComponentsInChildren<T>(out, includeInactive);
 }
+
+// Inline: nearly every step reads its transform.
+inline Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
 
 template <class T>
 T* Component::GetComponent() const {

@@ -58,7 +58,9 @@ public:
             m_generation = o->Generation();
         }
     }
-    T* Get() const { return (m_ptr && Object::IsAlive(m_slot, m_generation)) ? m_ptr : nullptr; }
+    // A reference that was ever set holds a slot of the table (which never shrinks), so
+    // only the generation is compared.
+    T* Get() const { return (m_ptr && (*detail::g_objectGenerations)[m_slot] == m_generation) ? m_ptr : nullptr; }
     bool Alive() const { return Get() != nullptr; }
     explicit operator bool() const { return Alive(); }
     T* operator->() const {

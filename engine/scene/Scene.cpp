@@ -114,14 +114,24 @@ void Scene::RunList(StepList& list, Fn&& fn) {
     // chickens, waiting for each one's memory is most of a frame. So a component a few
     // entries ahead is fetched early, and for a nearer one (in the cache by then) the
     // transform of its object, which nearly every step reads. A fetch changes nothing.
+    // The same for the block a component names as read by its steps (a chicken's agent).
     constexpr size_t kComponentAhead = 8, kTransformAhead = 4;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kComponentAhead < n) __builtin_prefetch(list.entries[i + kComponentAhead].component);
+        if (i + kComponentAhead < n) {
+            const char* c = reinterpret_cast<const char*>(list.entries[i + kComponentAhead].component);
+            __builtin_prefetch(c);
+            __builtin_prefetch(c + 64); // a derived component's own fields lie past the base's
+        }
         if (i + kTransformAhead < n)
             if (const Component* near = list.entries[i + kTransformAhead].component) {
                 const char* t = reinterpret_cast<const char*>(&near->GetGameObject().GetTransform());
                 __builtin_prefetch(t);
                 __builtin_prefetch(t + 64);
+                if (const char* reads = static_cast<const char*>(near->m_stepReads)) {
+                    __builtin_prefetch(reads);
+                    __builtin_prefetch(reads + 64);
+                    __builtin_prefetch(reads + 128);
+                }
             }
         Component* c = list.entries[i].component;
         if (c && c->m_running && c->m_started) fn(c);

@@ -37,8 +37,8 @@ void Transform::Recompute() const {
     if (m_parent) m_parent->m_childRefreshed = true;
 }
 
-void Transform::SetPosition(Vec3 world) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+void Transform::SetPositionUnderFrame(Vec3 world) {
+    m_localPosition = m_parent->InverseTransformPoint(world);
     MarkDirty();
 }
 

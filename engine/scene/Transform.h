@@ -26,7 +26,7 @@ public:
     Vec3 LocalPosition() const { return m_localPosition; }
     void SetLocalPosition(Vec3 p) {
         m_localPosition = p;
-        MarkDirty();
+        Moved();
     }
     Quaternion LocalRotation() const { return m_localRotation; }
     void SetLocalRotation(Quaternion q) {
@@ -43,7 +43,15 @@ public:
         Refresh();
         return m_worldPosition;
     }
-    void SetPosition(Vec3 world);
+    void SetPosition(Vec3 world) {
+        if (!m_parent || (!m_parent->m_dirty && m_parent->m_worldPlain)) {
+            // What InverseTransformPoint gives under a plain parent: the point only shifts.
+            m_localPosition = m_parent ? world - m_parent->m_worldPosition : world;
+            Moved();
+        } else {
+            SetPositionUnderFrame(world);
+        }
+    }
     Quaternion Rotation() const;
     void SetRotation(Quaternion world);
     Vec3 LossyScale() const;
@@ -67,6 +75,8 @@ public:
     const std::vector<Transform*>& Children() const { return m_children; }
     // Moves on whenever a child is added, removed or reordered: a cheap "did they change".
     uint32_t ChildrenVersion() const { return m_childrenVersion; }
+    // Moves on whenever a child is shown or hidden (its own active flag changes).
+    uint32_t ChildrenShownVersion() const { return m_childrenShownVersion; }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& ancestor) const;
@@ -89,10 +99,26 @@ private:
     void MarkDirty() {
         if (m_dirty) return;
         m_dirty = true;
+        MarkChildrenDirty();
+    }
+    void MarkChildrenDirty() {
         if (!m_childRefreshed) return;
         m_childRefreshed = false;
         for (Transform* c : m_children) c->MarkDirty();
     }
+    // After a new local position. A clean transform under a clean, plain parent (or none)
+    // takes its new world position at once, by the sum a recomputation would do (its
+    // rotation and scale stay as they were), and stays clean: a walking chicken is moved
+    // and then read every frame. Otherwise it is marked dirty.
+    void Moved() {
+        if (!m_dirty && (!m_parent || (!m_parent->m_dirty && m_parent->m_worldPlain))) {
+            m_worldPosition = m_parent ? m_parent->m_worldPosition + m_localPosition : m_localPosition;
+            MarkChildrenDirty();
+        } else {
+            MarkDirty();
+        }
+    }
+    void SetPositionUnderFrame(Vec3 world);
     void Refresh() const {
         if (m_dirty) Recompute();
     }
@@ -103,6 +129,7 @@ private:
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     uint32_t m_childrenVersion = 0;
+    uint32_t m_childrenShownVersion = 0;
     Vec3 m_localPosition;
     Quaternion m_localRotation;
     Vec3 m_localScale{1, 1, 1};

@@ -21,10 +21,15 @@ Tween& Tween::SetLink(const Object& object) {
 
 bool Tween::LinkAlive() const { return !m_hasLink || Object::IsAlive(m_linkSlot, m_linkGeneration); }
 
+void Tween::Wake() {
+    if (m_manager) m_manager->Wake(*this);
+}
+
 void Tween::Restart() {
     m_killed = false;
     m_elapsed = 0;
     m_playing = true;
+    Wake();
     if (m_captured || m_delay <= 0) Goto(0);
 }
 
@@ -97,8 +102,10 @@ Sequence& Sequence::Append(std::unique_ptr<Tween> t) { return Insert(m_duration,
 
 Sequence& Sequence::Insert(float at, std::unique_ptr<Tween> t) {
     t->m_playing = true;
+    t->Wake();
     m_duration = std::max(m_duration, at + t->Delay() + t->Duration());
     m_items.push_back({at, std::move(t), nullptr});
+    m_readsFirst = m_items.data();
     return *this;
 }
 
@@ -107,6 +114,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) { return InsertCall
 Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
     m_duration = std::max(m_duration, at);
     m_items.push_back({at, nullptr, std::move(fn)});
+    m_readsFirst = m_items.data();
     return *this;
 }
 
@@ -130,6 +138,8 @@ void Sequence::Goto(float time) {
         m_position = time;
         if (!m_playing) return; // a rewind applies the start state only
     }
+    for (const Item& item : m_items) // each tween lies apart on the heap: ask for them all at once
+        if (item.tween) __builtin_prefetch(item.tween.get());
     for (size_t i = 0; i < m_items.size(); ++i) {
         Item& item = m_items[i];
         if (time < item.at) continue;
@@ -165,6 +175,7 @@ Tween& TweenManager::Play(std::unique_ptr<Tween> tween) {
 void TweenManager::Register(Tween& tween) {
     tween.m_autoKill = false;
     tween.m_manager = this;
+    if (!m_updating) tween.m_managerIndex = m_entries.size();
     (m_updating ? m_added : m_entries).push_back({&tween, nullptr});
 }
 
@@ -173,26 +184,66 @@ void TweenManager::Unregister(Tween& tween) {
     for (auto* list : {&m_entries, &m_added})
         for (auto& e : *list)
             if (e.tween == &tween) e.tween = nullptr;
-    if (!m_updating) std::erase_if(m_entries, [](const Entry& e) { return e.tween == nullptr; });
+    if (!m_updating) Compact();
+}
+
+void TweenManager::Wake(Tween& tween) {
+    // Its place is where it was last seen, or earlier (entries only close up); one still
+    // among the added is awake anyway, not looked at yet.
+    size_t i = std::min(tween.m_managerIndex, m_entries.size());
+    while (i > 0 && (i == m_entries.size() || m_entries[i].tween != &tween)) --i;
+    if (i < m_entries.size() && m_entries[i].tween == &tween) {
+        m_entries[i].awake = true;
+        tween.m_managerIndex = i;
+    }
+}
+
+void TweenManager::Compact() {
+    // The tweens are not read: a registered one finds its place again when woken.
+    std::erase_if(m_entries, [](const Entry& e) { return e.tween == nullptr; });
 }
 
 void TweenManager::Update(float scaledDelta) {
     m_updating = true;
+    // Most registered tweens are idle (the pooled labels' animations), each apart on the
+    // heap: one a few entries ahead is fetched early, as reading its flags waits for it.
+    // Nearer, the memory such a tween reads first (a sequence's list of items).
+    constexpr size_t kAhead = 8, kListAhead = 4;
     for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (i + kAhead < m_entries.size() && m_entries[i + kAhead].awake)
+            __builtin_prefetch(m_entries[i + kAhead].tween);
+        if (i + kListAhead < m_entries.size() && m_entries[i + kListAhead].awake)
+            if (const Tween* near = m_entries[i + kListAhead].tween)
+                if (const char* list = static_cast<const char*>(near->m_readsFirst)) {
+                    __builtin_prefetch(list);
+                    __builtin_prefetch(list + 64);
+                    __builtin_prefetch(list + 128);
+                    __builtin_prefetch(list + 192);
+                }
+        // Idle and registered: nothing below would happen to it (an owned one is always
+        // looked at, as it is freed when its link goes).
+        if (!m_entries[i].awake) continue;
         Tween* t = m_entries[i].tween;
         if (!t) continue;
         if (!t->LinkAlive() || t->IsKilled()) {
             if (m_entries[i].owned) m_entries[i].tween = nullptr;
+            else m_entries[i].awake = false; // a restart wakes it
             continue;
         }
-        if (!t->IsPlaying()) continue;
+        if (!t->IsPlaying()) {
+            if (!m_entries[i].owned) m_entries[i].awake = false; // Play or Restart wakes it
+            continue;
+        }
         bool done = t->Advance(scaledDelta);
         if (done && m_entries[i].owned && m_entries[i].tween == t) m_entries[i].tween = nullptr;
     }
     m_updating = false;
-    std::erase_if(m_entries, [](const Entry& e) { return e.tween == nullptr; });
+    Compact();
     for (auto& e : m_added)
-        if (e.tween) m_entries.push_back(std::move(e));
+        if (e.tween) {
+            if (!e.owned) e.tween->m_managerIndex = m_entries.size();
+            m_entries.push_back(std::move(e));
+        }
     m_added.clear();
 }
 

@@ -42,7 +42,10 @@ public:
     // The tween stops for good when the object is removed.
     Tween& SetLink(const Object& object);
 
-    void Play() { m_playing = true; }
+    void Play() {
+        m_playing = true;
+        Wake();
+    }
     void Pause() { m_playing = false; }
     // Back to the beginning (delay included) and playing.
     void Restart();
@@ -66,6 +69,8 @@ protected:
     virtual void Apply(float p) = 0;
     virtual void Capture() {}
     virtual void ResetRelative() {}
+    // Tells the manager that holds it that it may play again (see TweenManager).
+    void Wake();
     float m_duration;
     float m_delay = 0;
     float m_elapsed = 0;
@@ -76,7 +81,9 @@ protected:
     bool m_captured = false;
     bool m_hasLink = false;
     uint32_t m_linkSlot = 0, m_linkGeneration = 0;
+    const void* m_readsFirst = nullptr; // memory its Goto reads before all (a sequence's items): fetched early
     TweenManager* m_manager = nullptr; // set while registered by its owner
+    size_t m_managerIndex = 0;         // its entry there, once among the played ones
     friend class TweenManager;
     friend class Sequence;
 };

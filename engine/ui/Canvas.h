@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class Canvas : public Behaviour<Canvas> {
+class Canvas final : public Behaviour<Canvas> {
 public:
     Vec2 referenceResolution{1080, 1920};
     int sortOrder = 0;

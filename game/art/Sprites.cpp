@@ -91,7 +91,7 @@ constexpr std::array<HatcheryStyle, kHatcheryTiers> kStyles = {{
     {Color::Hex(0x7e57c2), Color::Hex(0x4527a0), Color::Hex(0xe1d5ff), true, true, true},
 }};
 
-template <int Tier> void DrawHatchery(DrawContext& ctx, Color tint, float) {
+template <int Tier> void DrawHatcheryShapes(DrawContext& ctx, Color tint) {
     const HatcheryStyle& s = kStyles[Tier];
     // The hatchery object stands at floor z −1: draw in floor coordinates. Every look keeps
     // below the floor's labels (z < 3.6) and right of its upgrade button; later tiers are wider.
@@ -148,6 +148,15 @@ template <int Tier> void DrawHatchery(DrawContext& ctx, Color tint, float) {
             Mul(Color::Hex(0xffd54f), tint), kOutline, 0.05f); // a crown on the roof
     }
     ctx.Pop();
+}
+
+template <int Tier> void DrawHatchery(DrawContext& ctx, Color tint, float) {
+    // One picture for each tier and tint: a back end that keeps pictures draws a tower of
+    // like buildings (and redraws one where chickens walk in at its door) by copying.
+    static const uint32_t picture = engine::NewPictureId();
+    ctx.BeginGroup(engine::PictureKey(picture, Tier), tint);
+    DrawHatcheryShapes<Tier>(ctx, tint);
+    ctx.EndGroup();
 }
 
 void DrawChicken(DrawContext& ctx, Color tint, float phase) {

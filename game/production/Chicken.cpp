@@ -13,7 +13,10 @@ void Chicken::Remap(const engine::CloneMap& map) {
 }
 
 void Chicken::Awake() {
+    // An agent left to its owner (the template's) walks from this component's step: made
+    // just before this one, the scene ran it right before it, nothing in between.
     m_agent = GetComponent<engine::NavAgent>();
+    SetStepReads(m_agent.Get());
 }
 
 void Chicken::Start() {
@@ -32,8 +35,10 @@ float Chicken::BaseSpeed() const {
 }
 
 void Chicken::Update() {
-    game::Floor* floor = Floor.Get();
     engine::NavAgent* agent = m_agent.Get();
+    // The agent's walk first, as the scene ran it just before this step (see Awake).
+    if (agent) agent->StepNow();
+    game::Floor* floor = Floor.Get();
     if (!floor || !agent) return;
     switch (CurrentState) {
     case State::Forward:
@@ -56,7 +61,7 @@ void Chicken::Update() {
         break;
     case State::Backward:
         // Only x: the exit's random z plays no part in arriving.
-        if (std::abs(GetTransform().Position().x - floor->ChickenExit().x) <= 1.0f) {
+        if (std::abs(GetTransform().Position().x - floor->ChickenExitX()) <= 1.0f) {
             CurrentState = State::Forward;
             OnStateChanged();
         }

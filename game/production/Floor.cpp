@@ -47,7 +47,14 @@ float Floor::GetPriceRate(int stage) { return Economy::PriceRate(stage); }
 
 double Floor::GetLevelUpgradePrice(int level) const { return Economy::FloorLevelPrice(Stage, level); }
 
-double Floor::CalculateHoneyPerSecond() const { return Economy::FloorEggsPerSecond(Stage, Level); }
+double Floor::CalculateHoneyPerSecond() const {
+    if (Stage != m_rateStage || Level != m_rateLevel) {
+        m_rateStage = Stage;
+        m_rateLevel = Level;
+        m_rate = Economy::FloorEggsPerSecond(Stage, Level);
+    }
+    return m_rate;
+}
 
 // --- places ---------------------------------------------------------------------
 
@@ -55,6 +62,12 @@ engine::Vec3 Floor::ChickenExit() {
     const engine::Vec3 p = GetTransform().Position();
     const float dz = GetEngine().GetRandom().Range(-3.0f, 3.0f);
     return {p.x + 15.0f, 0.1f, p.z + dz};
+}
+
+float Floor::ChickenExitX() {
+    const float x = GetTransform().Position().x;
+    GetEngine().GetRandom().Range(-3.0f, 3.0f);
+    return x + 15.0f;
 }
 
 engine::Vec3 Floor::GetChickenDesination() const {

@@ -38,6 +38,9 @@ public:
 
     // Where a chicken starts and ends each trip; a new random z on every read.
     engine::Vec3 ChickenExit();
+    // The x of ChickenExit(), drawing its random z all the same (a walking-back chicken
+    // asks every frame; the draw keeps the game's random sequence).
+    float ChickenExitX();
     bool IsMaxLevel() const { return Level == kMaxLevel; }
     engine::Vec3 GetChickenDesination() const;
     // Books one finished trip of one chicken.
@@ -85,6 +88,9 @@ private:
     std::vector<engine::Ref<engine::TextMesh>> m_incomeTextPool;
     engine::Ref<Hatchery> m_hatchery;
     int32_t m_particlesToEmit = 0;
+    // The eggs per second of the stage and level last asked for: hints read it every frame.
+    mutable int32_t m_rateStage = 0, m_rateLevel = 0;
+    mutable double m_rate = 0;
     // Held while the floor is enabled.
     engine::Subscription m_upgradeClick;
     engine::Subscription m_moneyChanged;

@@ -306,6 +306,7 @@ GameSceneObjects BuildGameScene(Scene& s) {
     chicken.GetTransform().SetLocalRotation(engine::Quaternion::Euler(0, -90, 0));
     auto& agent = chicken.AddComponent<engine::NavAgent>();
     agent.SetAngularSpeed(540);
+    agent.LeaveStepToOwner(); // the chicken walks it in its own step
     chicken.AddComponent<art::ChickenRenderer>().SetSortingOrder(4);
     auto& chickenComponent = chicken.AddComponent<Chicken>();
     GameObject& speedup = Object(s, "SpeedupPS", &chicken.GetTransform(), {0, 0.2f, 0});

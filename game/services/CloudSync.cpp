@@ -3,9 +3,11 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "game/core/SaveKeys.h"
+#include "sdk/backend/Protocol.h"
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace game {
 
@@ -142,6 +144,9 @@ void CloudSync::Tick() {
 }
 
 void CloudSync::PushNow() {
+    // A pause while a push is on its way: the progress saved since goes up once it is answered
+    // (the page or the app may be gone before the next interval).
+    if (m_state == State::Pushing) m_pushAgain = true;
     if (m_state != State::Synced) return;
     m_lastPush = m_hooks.clock();
     Push();
@@ -163,15 +168,18 @@ void CloudSync::Push() {
             m_lastPushed = std::move(*pushed);
             m_pushedOnce = true;
             m_state = State::Synced;
+            if (std::exchange(m_pushAgain, false)) PushNow();
         },
         [this, alive](std::int64_t newer) {
             if (alive.expired()) return;
             engine::Log::Info("Cloud save: the server holds a newer revision (" + std::to_string(newer) + ")");
+            m_pushAgain = false; // the pull decides what goes up
             Pull();
         },
         [this, alive](const sdk::BackendError& error) {
             if (alive.expired()) return;
             engine::Log::Warning("Cloud save: " + error.report); // tried again at the next interval
+            m_pushAgain = false;
             m_state = State::Synced;
         });
 }

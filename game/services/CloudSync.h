@@ -14,7 +14,7 @@
 #include "engine/reactive/SubscriptionBag.h"
 #include "engine/store/PreferencesStore.h"
 #include "sdk/backend/BackendClient.h"
-#include "sdk/backend/Protocol.h"
+#include "sdk/backend/ProtocolBodies.h"
 
 #include <chrono>
 #include <functional>
@@ -112,6 +112,7 @@ private:
     sdk::protocol::SaveState m_cloud;           // the save the player is asked about
     sdk::protocol::SaveData m_lastPushed;       // what the server holds of ours
     bool m_pushedOnce = false;
+    bool m_pushAgain = false; // asked to push while a push was on its way: once it is answered
     bool m_started = false;
     std::chrono::steady_clock::time_point m_lastPush{};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -36,23 +36,40 @@ float LabelStacker::Clearance(const engine::TextMesh& lower, const engine::TextM
 
 void LabelStacker::UpdateCandidates() {
     const engine::Transform& self = GetTransform();
-    if (m_scanned && self.ChildrenVersion() == m_childrenVersion) return;
-    m_scanned = true;
-    m_childrenVersion = self.ChildrenVersion();
-    m_candidates.clear();
-    for (engine::Transform* child : self.Children()) {
-        engine::GameObject& go = child->GetGameObject();
-        if (!go.GetComponent<IncomeTextAnimation>()) continue;
-        if (auto* text = go.GetComponent<engine::TextMesh>()) m_candidates.emplace_back(text);
+    const bool rescan = !m_scanned || self.ChildrenVersion() != m_childrenVersion;
+    if (rescan) {
+        m_scanned = true;
+        m_childrenVersion = self.ChildrenVersion();
+        m_candidates.clear();
+        for (engine::Transform* child : self.Children()) {
+            engine::GameObject& go = child->GetGameObject();
+            if (!go.GetComponent<IncomeTextAnimation>()) continue;
+            if (auto* text = go.GetComponent<engine::TextMesh>()) m_candidates.push_back({text, &go});
+        }
+    }
+    // Most of a pool is hidden: its labels are sorted out again only when one of the
+    // children was shown or hidden (a child's flag changes nowhere else).
+    if (!rescan && self.ChildrenShownVersion() == m_shownVersion) return;
+    m_shownVersion = self.ChildrenShownVersion();
+    m_active.clear();
+    constexpr size_t kAhead = 8; // the objects lie apart on the heap: fetched a few ahead
+    for (size_t i = 0; i < m_candidates.size(); ++i) {
+        if (i + kAhead < m_candidates.size()) {
+            const char* ahead = reinterpret_cast<const char*>(m_candidates[i + kAhead].object);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64); // its flags lie past the name and tag
+        }
+        const Candidate& c = m_candidates[i];
+        if (c.text.Get() && c.object->ActiveSelf()) m_active.push_back(c);
     }
 }
 
 void LabelStacker::LateUpdate() {
     UpdateCandidates();
     m_labels.clear();
-    for (const auto& candidate : m_candidates) {
-        engine::TextMesh* text = candidate.Get();
-        if (text && text->GetGameObject().ActiveSelf() && !text->Text().empty()) m_labels.push_back(text);
+    for (const Candidate& c : m_active) {
+        engine::TextMesh* text = c.text.Get();
+        if (text && !text->Text().empty()) m_labels.push_back(text);
     }
     m_extents.clear();
     for (const engine::TextMesh* label : m_labels) m_extents.push_back(Extent::Of(*label));

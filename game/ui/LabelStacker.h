@@ -19,6 +19,7 @@ public:
 
     void Awake() override {
         m_labels.reserve(16);
+        m_active.reserve(16);
         m_extents.reserve(16);
     }
     void LateUpdate() override;
@@ -47,7 +48,15 @@ private:
     // Kept between frames: a steady frame allocates nothing.
     bool m_scanned = false;
     uint32_t m_childrenVersion = 0;                           // of the children when last looked through
-    std::vector<engine::Ref<engine::TextMesh>> m_candidates;  // those of them that are floating labels
+    uint32_t m_shownVersion = 0;                              // of their active flags when last sorted
+    // Those of them that are floating labels, with their objects: most are hidden, and the
+    // object's flag is the one thing read of those.
+    struct Candidate {
+        engine::Ref<engine::TextMesh> text;
+        const engine::GameObject* object; // the text's own, valid while the text is
+    };
+    std::vector<Candidate> m_candidates;
+    std::vector<Candidate> m_active; // those of them that were active when last sorted
     std::vector<engine::TextMesh*> m_labels;                  // this frame's shown labels
     std::vector<Extent> m_extents;                            // and what the test reads of them
 };

@@ -89,18 +89,10 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
         }
         switch (c.kind) {
         case DrawKind::Rect:
-            if (!clippedAway)
-                m_shapes.Rect({c.x, c.y}, {c.w, c.h}, c.radius, c.rotation, c.fill, c.stroke, c.strokeWidth);
-            break;
         case DrawKind::Ellipse:
-            if (!clippedAway)
-                m_shapes.Ellipse({c.x, c.y}, {c.w, c.h}, c.rotation, c.fill, c.stroke, c.strokeWidth);
-            break;
         case DrawKind::Polygon:
-            if (!clippedAway) m_shapes.Polygon(list.Points(c), c.fill, c.stroke, c.strokeWidth);
-            break;
         case DrawKind::Polyline:
-            if (!clippedAway) m_shapes.Polyline(list.Points(c), c.fill, c.strokeWidth, c.radius != 0);
+            if (!clippedAway) AddShape(list, c);
             break;
         case DrawKind::Text:
             if (!clippedAway && c.fill.a > 0.002f) {
@@ -114,8 +106,28 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
         case DrawKind::PopClip:
             if (m_clips.size() > outer) PopClip();
             break;
-        case DrawKind::Group: // its commands follow and are drawn one by one
+        case DrawKind::Group: {
+            // Its commands follow: a target that keeps pictures draws them all at once,
+            // otherwise they are drawn one by one.
+            const size_t last = i + c.count;
+            if (c.count == 0 || last >= end || (!m_clips.empty() && m_clips.back().empty)) break;
+            IntRect box;
+            if (limit) {
+                box = bounds.size() == commands.size() ? bounds[i] : GroupBounds(list, i);
+                if (box.w <= 0 || box.h <= 0 || box.x >= limit->x + limit->w || box.x + box.w <= limit->x ||
+                    box.y >= limit->y + limit->h || box.y + box.h <= limit->y) {
+                    m_stats.commands += static_cast<int>(c.count);
+                    i = last; // wholly outside the limit
+                    break;
+                }
+            }
+            Flush();
+            if (DrawGroup(list, i, limit ? &box : nullptr)) {
+                m_stats.commands += static_cast<int>(c.count);
+                i = last;
+            }
             break;
+        }
         }
     }
     Flush();
@@ -123,6 +135,41 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
     m_limit = nullptr;
     ApplyTopClip();
     EndFrame();
+}
+
+IntRect DrawListReplay::GroupBounds(const engine::DrawList& list, size_t group, std::span<const IntRect> bounds) {
+    const auto& commands = list.Commands();
+    const size_t last = std::min<size_t>(group + commands[group].count, commands.size() - 1);
+    IntRect box;
+    for (size_t k = group + 1; k <= last; ++k)
+        box = Joined(box, k < bounds.size() ? bounds[k] : FrameDamage::Bounds(list, commands[k]));
+    return box;
+}
+
+void DrawListReplay::AddShape(const engine::DrawList& list, const DrawCommand& c) {
+    switch (c.kind) {
+    case DrawKind::Rect:
+        m_shapes.Rect({c.x, c.y}, {c.w, c.h}, c.radius, c.rotation, c.fill, c.stroke, c.strokeWidth);
+        break;
+    case DrawKind::Ellipse:
+        m_shapes.Ellipse({c.x, c.y}, {c.w, c.h}, c.rotation, c.fill, c.stroke, c.strokeWidth);
+        break;
+    case DrawKind::Polygon:
+        m_shapes.Polygon(list.Points(c), c.fill, c.stroke, c.strokeWidth);
+        break;
+    case DrawKind::Polyline:
+        m_shapes.Polyline(list.Points(c), c.fill, c.strokeWidth, c.radius != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawListReplay::DrawShapesNow(const engine::DrawList& list) {
+    Flush();
+    for (const DrawCommand& c : list.Commands())
+        if (Finite(c)) AddShape(list, c);
+    Flush();
 }
 
 void DrawListReplay::Flush() {

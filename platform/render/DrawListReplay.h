@@ -24,8 +24,8 @@ public:
     void Play(const engine::DrawList& list, const IntRect* limit = nullptr);
     // Draws only commands [first, end) over what the target holds (cleared first unless
     // `covered`); `first` must lie outside every clip (see LeadingRunOutsideClips).
-    // `bounds`, when given, holds FrameDamage::Bounds of every command of the list (a
-    // frame drawn in many areas works them out once).
+    // `bounds`, when given, holds FrameDamage::Bounds of every command of the list, and
+    // GroupBounds for a group (a frame drawn in many areas works them out once).
     void PlayRange(const engine::DrawList& list, const IntRect* limit, size_t first, size_t end, bool covered,
                    std::span<const IntRect> bounds = {});
 
@@ -47,6 +47,9 @@ public:
     // How many of the lists' first commands are the same, cut back to a point outside
     // every clip, so that drawing can start there.
     static size_t LeadingRunOutsideClips(const engine::DrawList& a, const engine::DrawList& b);
+    // The box of the commands a group holds (FrameDamage::Bounds of each, joined; taken
+    // from `bounds` where it holds them).
+    static IntRect GroupBounds(const engine::DrawList& list, size_t group, std::span<const IntRect> bounds = {});
 
 protected:
     // convexFills: the target fills convex polygons itself (see ShapeTessellator).
@@ -61,11 +64,20 @@ protected:
     virtual void DrawText(const engine::DrawList& list, const engine::DrawCommand& c) = 0;
     // Limits drawing to the rectangle (null: the whole target).
     virtual void ApplyClip(const IntRect* clip) = 0;
+    // Draws the group at list.Commands()[group] and the commands it holds at once (a
+    // picture it keeps), and returns true; false: they are drawn one by one instead.
+    // `box`, when drawing within a limit, holds every pixel the group's commands touch:
+    // nothing may be drawn outside it.
+    virtual bool DrawGroup(const engine::DrawList&, size_t /*group*/, const IntRect* /*box*/) { return false; }
+    // Draws the shapes of the list (other commands are ignored) at once, through
+    // DrawShapes: for a target that draws a picture of its own in the middle of a frame.
+    void DrawShapesNow(const engine::DrawList& list);
 
     Stats m_stats;
 
 private:
     void Flush();
+    void AddShape(const engine::DrawList& list, const engine::DrawCommand& c);
     void PushClip(const engine::DrawCommand& c);
     void PopClip();
     void ApplyTopClip();

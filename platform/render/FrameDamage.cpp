@@ -51,6 +51,15 @@ Box CommandBox(const DrawList& list, const DrawCommand& c) {
             lines += std::ceil(oneLine / c.w);
         }
         const float height = lines * em * 1.4f;
+        if (c.rotation == 0) {
+            // Not turned: the label hangs from its point as it is aligned (see
+            // DrawListReplay::TextPivot), within that width and height.
+            const float ax = c.hAlign == engine::HAlign::Left ? 0 : (c.hAlign == engine::HAlign::Center ? 0.5f : 1);
+            const float ay = c.vAlign == engine::VAlign::Top ? 0 : (c.vAlign == engine::VAlign::Middle ? 0.5f : 1);
+            const float x0 = c.x - ax * width, y0 = c.y - ay * height;
+            b.Add(x0 - kMargin, y0 - kMargin, x0 + width + kMargin, y0 + height + kMargin);
+            break;
+        }
         // However it is aligned and turned, the label lies within this distance of its point.
         const float r = std::sqrt(width * width + height * height) + kMargin;
         b.Add(c.x - r, c.y - r, c.x + r, c.y + r);

@@ -1,10 +1,13 @@
 // Replays a DrawList into 32-bit XRGB pixels with the software rasterizer: a window's
 // framebuffer, or plain memory so that headless runs and tests can produce pictures.
 // Convex fills go as anti-aliased polygons, the rest as triangles, texts as tinted
-// masks. Nothing is allocated per frame once warmed up.
+// masks. Groups (a chicken in one pose) are drawn once into a picture of their own,
+// turned to the nearest of GroupPictureCache::kTurns steps, and copied where they
+// appear (to the nearest whole pixel). Nothing is allocated per frame once warmed up.
 #pragma once
 
 #include "platform/render/DrawListReplay.h"
+#include "platform/render/GroupPictureCache.h"
 #include "platform/render/SoftwareRasterizer.h"
 #include "platform/render/TextMasks.h"
 
@@ -34,6 +37,10 @@ public:
     // How many leading commands the backdrop holds (0: none), for tests and timings.
     size_t BackdropCommands() const { return m_backdropCommands; }
 
+    const GroupPictureCache& Pictures() const { return m_pictures; }
+    // The largest picture of a group kept (pixels a side): bigger groups are drawn as they come.
+    static constexpr int kMaxPictureSide = 256;
+
     // Frames the leading commands must stay the same before they become the backdrop:
     // drawing it costs about a frame, so a run that changes every few frames (a scrolling
     // camera) is not worth one.
@@ -48,6 +55,12 @@ private:
     void DrawShapes(ShapeTessellator& shapes) override;
     void DrawText(const engine::DrawList& list, const engine::DrawCommand& c) override;
     void ApplyClip(const IntRect* clip) override;
+    bool DrawGroup(const engine::DrawList& list, size_t group, const IntRect* box) override;
+    // Draws the group's commands turned to the key's step, into a picture of their own.
+    const GroupPictureCache::Picture* DrawPicture(const engine::DrawList& list, size_t group,
+                                                  const GroupPictureCache::Key& key);
+    // Points the rasterizer back at the target, with its clip.
+    void RestoreTarget();
 
     TextMasks* m_texts;
     SoftwareRasterizer m_rasterizer;
@@ -64,6 +77,11 @@ private:
     std::vector<IntRect> m_bounds;   // of each command of the frame drawn in areas
     size_t m_settledRun = 0;         // the shortest leading run seen the same in a row of frames
     int m_settledFrames = 0;
+
+    GroupPictureCache m_pictures;
+    engine::DrawList m_groupShapes;      // a group's commands turned and moved into its picture
+    std::vector<engine::Vec2> m_groupPoints;
+    std::vector<uint32_t> m_groupPixels; // the picture as drawn, before it is cropped
 };
 
 } // namespace platform

@@ -9,21 +9,24 @@ namespace platform {
 namespace {
 
 // Source over destination, a in 0..255: red and blue travel together in one 32-bit
-// word (16 bits each), green in another; x / 255 is (x + 128 + (x >> 8)) >> 8.
+// word (16 bits each), alpha and green in another; x / 255 is (x + 128 + (x >> 8)) >> 8.
+// The top byte is blended as alpha too (a source is opaque where it covers), so the same
+// code draws into a window (which stays opaque) and into a premultiplied picture that
+// starts transparent.
 struct Source {
-    uint32_t rb, g; // (r << 16) | b, and g << 8
+    uint32_t rb, ag; // (r << 16) | b, and (255 << 16) | g
     Source(int r, int g8, int b)
-        : rb((static_cast<uint32_t>(r) << 16) | static_cast<uint32_t>(b)), g(static_cast<uint32_t>(g8) << 8) {
-    }
+        : rb((static_cast<uint32_t>(r) << 16) | static_cast<uint32_t>(b)),
+          ag((255u << 16) | static_cast<uint32_t>(g8)) {}
 };
 
 inline uint32_t Blend(uint32_t dst, Source s, uint32_t a) {
     const uint32_t ia = 255 - a;
     uint32_t rb = (dst & 0x00ff00ffu) * ia + s.rb * a;
-    uint32_t g = (dst & 0x0000ff00u) * ia + s.g * a;
+    uint32_t ag = ((dst >> 8) & 0x00ff00ffu) * ia + s.ag * a;
     rb = ((rb + 0x00800080u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    g = ((g + 0x00008000u + ((g >> 8) & 0x0000ff00u)) >> 8) & 0x0000ff00u;
-    return 0xff000000u | rb | g;
+    ag = (ag + 0x00800080u + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return ag | rb;
 }
 
 inline uint32_t Blend(uint32_t dst, int r, int g, int b, int a) {
@@ -456,6 +459,74 @@ void SoftwareRasterizer::DrawMask(const uint8_t* mask, int width, int height, in
             if (u < -1 || v < -1 || u > static_cast<float>(width) || v > static_cast<float>(height)) continue;
             put(row[x], sample(u, v));
         }
+    }
+}
+
+void SoftwareRasterizer::Composite(const PictureView& picture, int left, int top, int quarters) {
+    // Premultiplied over: the source plus what it lets through of the target.
+    auto over = [](uint32_t& pixel, uint32_t s) {
+        const uint32_t a = s >> 24;
+        if (a == 0) return;
+        if (a == 255) {
+            pixel = s;
+            return;
+        }
+        const uint32_t d = pixel, ia = 255 - a;
+        uint32_t rb = (d & 0x00ff00ffu) * ia, ag = ((d >> 8) & 0x00ff00ffu) * ia;
+        rb = ((rb + 0x00800080u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        ag = (ag + 0x00800080u + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        pixel = (ag | rb) + s;
+    };
+    quarters &= 3;
+    const int w = picture.width, h = picture.height, pitch = picture.pitch;
+    const bool sideways = quarters % 2 == 1;
+    const int tw = sideways ? h : w, th = sideways ? w : h; // the turned picture's size
+    const int xs = std::max(m_clipX0, left), xe = std::min(m_clipX1, left + tw);
+    const int ys = std::max(m_clipY0, top), ye = std::min(m_clipY1, top + th);
+    if (xs >= xe || ys >= ye) return;
+    // The source pixel of turned pixel (i, j) is start + i * di + j * dj; each turned row
+    // is a source row or column, whose run says where it shows.
+    ptrdiff_t start = 0, di = 1, dj = pitch;
+    if (quarters == 1) start = static_cast<ptrdiff_t>(h - 1) * pitch, di = -pitch, dj = 1;
+    if (quarters == 2) start = static_cast<ptrdiff_t>(h - 1) * pitch + w - 1, di = -1, dj = -pitch;
+    if (quarters == 3) start = w - 1, di = pitch, dj = -1;
+    for (int y = ys; y < ye; ++y) {
+        uint32_t* row = m_pixels + static_cast<ptrdiff_t>(y) * m_pitch;
+        const int j = y - top;
+        int begin = 0, end = tw, solidBegin = 0, solidEnd = 0;
+        const RowRun* run = nullptr;
+        bool reversed = false;
+        switch (quarters) {
+        case 0: run = picture.rows ? &picture.rows[j] : nullptr; break;
+        case 1: run = picture.columns ? &picture.columns[j] : nullptr, reversed = true; break;
+        case 2: run = picture.rows ? &picture.rows[h - 1 - j] : nullptr, reversed = true; break;
+        default: run = picture.columns ? &picture.columns[w - 1 - j] : nullptr; break;
+        }
+        if (run) {
+            begin = reversed ? tw - run->end : run->begin;
+            end = reversed ? tw - run->begin : run->end;
+            solidBegin = reversed ? tw - run->solidEnd : run->solidBegin;
+            solidEnd = reversed ? tw - run->solidBegin : run->solidEnd;
+        }
+        begin = std::max(begin, xs - left), end = std::min(end, xe - left);
+        if (begin >= end) continue;
+        solidBegin = std::clamp(solidBegin, begin, end), solidEnd = std::clamp(solidEnd, solidBegin, end);
+        uint32_t* out = row + left;
+        if (quarters == 0) {
+            // Upright: the opaque run is one copy.
+            const uint32_t* line = picture.pixels + static_cast<ptrdiff_t>(j) * pitch;
+            for (int i = begin; i < solidBegin; ++i) over(out[i], line[i]);
+            if (solidEnd > solidBegin)
+                std::memcpy(out + solidBegin, line + solidBegin,
+                            static_cast<size_t>(solidEnd - solidBegin) * sizeof(uint32_t));
+            for (int i = solidEnd; i < end; ++i) over(out[i], line[i]);
+            continue;
+        }
+        const uint32_t* source = picture.pixels + start + j * dj + begin * di;
+        int i = begin;
+        for (; i < solidBegin; ++i, source += di) over(out[i], *source);
+        for (; i < solidEnd; ++i, source += di) out[i] = *source;
+        for (; i < end; ++i, source += di) over(out[i], *source);
     }
 }
 

@@ -2,6 +2,8 @@
 // convex polygons and tinted text masks straight into a 32-bit XRGB pixel buffer: a
 // window's framebuffer where no GPU is worth using, or memory for headless pictures.
 // Pixels are sampled at their centres and shared triangle edges are covered once.
+// The top byte of a pixel is alpha: it stays opaque in a window, and a target cleared
+// to transparent ends up holding a premultiplied picture to composite later.
 #pragma once
 
 #include "platform/render/RasterTypes.h"
@@ -31,6 +33,10 @@ public:
     // anchor + R(rotation) · ((u, v) · scale − pivot), rotation clockwise on screen.
     void DrawMask(const uint8_t* mask, int width, int height, int pitch, Rgba8 color, float anchorX,
                   float anchorY, float pivotX, float pivotY, float scale, float rotation);
+    // A premultiplied picture (what these calls draw into a target cleared to 0) over
+    // the target, turned clockwise by `quarters` quarter turns (exactly: pixels land on
+    // pixels), the turned picture's top left pixel at (left, top).
+    void Composite(const PictureView& picture, int left, int top, int quarters = 0);
 
 private:
     void Triangle(const Vertex& a, const Vertex& b, const Vertex& c);

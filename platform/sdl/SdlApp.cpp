@@ -317,15 +317,18 @@ void SdlApp::PrintStats() const {
     const double n = t.frames > 0 ? static_cast<double>(t.frames) : 1.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    const SoftwareDrawListPlayer* software = m_player->SoftwarePlayer();
+    const GroupPictureCache* pictures = software ? &software->Pictures() : nullptr;
     std::printf(
         "start-up to first frame: %.1f ms; %ld frames (%ld presented, %ld of them redrawn in part); CPU per "
         "frame: tick %.3f ms, draw list %.3f ms, replay and present %.3f ms; replay and present (wall) %.3f "
-        "ms; peak memory %.1f MB; renderer %s; text cache %zu labels, %llu renders\n",
+        "ms; peak memory %.1f MB; renderer %s; text cache %zu labels, %llu renders; pictures %zu kept, %lld drawn, %d drops\n",
         t.startupMs, t.frames, t.presented, t.partial, t.tickMs / n, t.drawMs / n, t.playMs / n,
         t.presentMs / n,
         static_cast<double>(usage.ru_maxrss) / 1024.0,
         m_window.SoftwareRenderer() ? "software" : "accelerated", m_player->Texts().Size(),
-        static_cast<unsigned long long>(m_player->Texts().Renders()));
+        static_cast<unsigned long long>(m_player->Texts().Renders()), pictures ? pictures->Pictures() : size_t{0},
+        pictures ? pictures->Added() : 0LL, pictures ? pictures->Drops() : 0);
 }
 
 } // namespace platform

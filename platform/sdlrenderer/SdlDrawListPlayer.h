@@ -39,6 +39,8 @@ public:
     SdlTextCache& Texts() { return m_texts; }
     // True when drawing goes through the software rasterizer.
     bool Software() const { return m_software != nullptr; }
+    // The software player, when drawing goes through it (null otherwise).
+    const SoftwareDrawListPlayer* SoftwarePlayer() const { return m_software.get(); }
 
 private:
     SdlDrawListPlayer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface);

@@ -2,6 +2,7 @@
 
 #include "engine/app/DataFile.h"
 #include "engine/log/Log.h"
+#include "sdk/backend/Protocol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "sdk/analytics/Analytics.h"
 #include "sdk/backend/BackendClient.h"
-#include "sdk/backend/Protocol.h"
+#include "sdk/backend/ProtocolBodies.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "sdk/backend/HttpBackendClient.h"
 
 #include "engine/loop/MainThreadQueue.h"
+#include "sdk/backend/Protocol.h"
 
 #include <httplib.h>
 

@@ -10,7 +10,7 @@
 
 #include "sdk/backend/BackendClient.h"
 #include "sdk/backend/HttpReply.h"
-#include "sdk/backend/Protocol.h"
+#include "sdk/backend/ProtocolBodies.h"
 
 #include <chrono>
 #include <condition_variable>

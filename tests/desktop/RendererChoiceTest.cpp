@@ -1,14 +1,8 @@
 // Which drawing path the desktop takes: OpenGL that runs on the CPU is recognised by
-// its renderer name, and --renderer overrides the measured choice.
-#include "apps/CommandLine.h"
-#include "apps/eggtower/DesktopGame.h"
-#include "platform/sdl/SdlApp.h"
+// its renderer name (--renderer overrides the measured choice: RendererOptionTest).
 #include "platform/sdlrenderer/SdlRendererChoice.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace desktop::tests {
 namespace {
@@ -31,38 +25,6 @@ TEST(RendererChoice, OpenGlOnTheCpuIsToldApartFromAGpuByItsName) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::IsSoftwareGl(c.glRenderer), c.cpu) << c.glRenderer;
-}
-
-TEST(RendererChoice, TheRendererOptionTakesAutoSoftwareOrGpuAndNothingElse) {
-    struct Case {
-        std::vector<std::string> args;
-        bool ok;
-        platform::RendererPreference renderer;
-    };
-    using P = platform::RendererPreference;
-    const Case cases[] = {
-        {{}, true, P::Auto},
-        {{"--renderer", "software"}, true, P::Software},
-        {{"--renderer", "gpu"}, true, P::Gpu},
-        {{"--renderer", "auto"}, true, P::Auto},
-        {{"--software"}, true, P::Software},
-        {{"--renderer", "vulkan"}, false, P::Auto},
-        {{"--renderer"}, false, P::Auto},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> words = {"eggtower"};
-        words.insert(words.end(), c.args.begin(), c.args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        CLI::App cli("eggtower", "eggtower");
-        platform::SdlApp::Options options;
-        eggtower::DesktopGame::AddOptions(cli, options);
-        const auto exitCode = apps::ParseCommandLine(cli, static_cast<int>(argv.size()), argv.data());
-        ASSERT_EQ(!exitCode.has_value(), c.ok) << words.back();
-        if (!exitCode) EXPECT_EQ(options.window.renderer, c.renderer) << words.back();
-        else EXPECT_EQ(*exitCode, 2);
-    }
 }
 
 } // namespace

@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace platform::tests {
@@ -223,6 +226,10 @@ TEST(SoftwareRenderer, FramesOverAStillBackdropShowWhatAWholePictureWould) {
                   kRed, 0.05f * static_cast<float>(f));
         const Vec2 line[] = {{5, 60}, {20.0f + static_cast<float>(f % 60), 45}};
         l.Polyline(line, kInk, 2);
+        // A bar in front, which the moving shape passes under, with a label over it; now
+        // and then the bar moves too.
+        l.Rect({48, 5.0f + static_cast<float>(f / 7 % 2) * 3}, {96, 14}, kBlue);
+        l.Ellipse({10.0f + static_cast<float>(f % 70), 5}, {3, 3}, kWhite);
     };
     std::vector<uint32_t> window(static_cast<size_t>(w) * h, 0xff000000u);
     SoftwareDrawListPlayer player;
@@ -257,6 +264,89 @@ TEST(SoftwareRenderer, FramesOverAStillBackdropShowWhatAWholePictureWould) {
     EXPECT_EQ(held[changeAt + settle + 2], 6);
     EXPECT_EQ(held.back(), 6);
     EXPECT_GT(parts, 20);
+}
+
+// A small creature of the shapes a chicken is made of, in a frame turned by `turn` and
+// scaled about `origin`, tinted; its beak is as long as its key says (another key, other
+// shapes). Marked as a group of that key when `grouped`.
+struct Creature {
+    Vec2 origin;
+    float turn = 0, scale = 1;
+    Color tint = kWhite;
+    uint32_t key = 1;
+};
+
+void DrawCreature(DrawList& l, const Creature& c, bool grouped) {
+    const float cs = std::cos(c.turn) * c.scale, sn = std::sin(c.turn) * c.scale;
+    auto at = [&](float x, float y) { return Vec2{c.origin.x + x * cs - y * sn, c.origin.y + x * sn + y * cs}; };
+    auto tinted = [&](Color k) { return k * c.tint; };
+    const size_t group = grouped ? l.BeginGroup(c.key, c.tint, c.origin, c.turn, c.scale, false) : 0;
+    l.Ellipse(at(0, 0), {7 * c.scale, 9 * c.scale}, tinted(kInk), c.turn);
+    l.Ellipse(at(0, 0), {6 * c.scale, 8 * c.scale}, tinted(kWhite), c.turn);
+    l.Ellipse(at(0, -8), {4 * c.scale, 4 * c.scale}, tinted(kRed.WithAlpha(0.7f)), c.turn);
+    const Vec2 beak[] = {at(-2, -11), at(0, -12 - static_cast<float>(c.key % 5)), at(2, -11)};
+    l.Polygon(beak, tinted(kBlue));
+    l.Line(at(-3, 8), at(-4, 13), tinted(kInk), 1.2f * c.scale);
+    l.Rect(at(2, -9), {1.5f * c.scale, 1.5f * c.scale}, tinted(kInk), 0, c.turn);
+    if (grouped) l.EndGroup(group);
+}
+
+// The worst channel difference between a list drawn by `player` (its groups from pictures
+// it keeps) and the same shapes drawn one by one, and how many pixels differ by more than 8.
+std::pair<int, int> GroupDifference(SoftwareDrawListPlayer& player, std::span<const Creature> creatures) {
+    const int w = 120, h = 90;
+    DrawList grouped, direct;
+    for (DrawList* l : {&grouped, &direct}) {
+        l->SetScreenSize(w, h);
+        l->Rect({60, 45}, {120, 90}, {0.3f, 0.6f, 0.3f, 1});
+        for (const Creature& c : creatures)
+            DrawCreature(*l, c, l == &grouped);
+    }
+    Picture a, b;
+    player.Render(grouped, a.pixels);
+    SoftwareDrawListPlayer().Render(direct, b.pixels);
+    int worst = 0, off = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const int d = ChannelDistance(a.pixels[i], b.pixels[i]);
+        worst = std::max(worst, d);
+        off += d > 8 ? 1 : 0;
+    }
+    return {worst, off};
+}
+
+// A group drawn from its kept picture shows what its shapes would: the same pixels but for
+// rounding where the frame stands on a whole pixel and is turned by a step of the picture's
+// turns; turned by quarters, the fringes differ a little (the rasterizer's edges are not
+// the same across and along its rows); anywhere else, nearly the same (moved by up to half
+// a pixel, turned by up to half a step). A picture kept for one key, tint or scale is never
+// shown for another.
+TEST(SoftwareRenderer, GroupsDrawnFromKeptPicturesShowWhatTheirShapesWould) {
+    const float step = 2 * 3.14159265f / 64;
+    SoftwareDrawListPlayer player;
+    const Creature upright[] = {{{20, 22}, 0, 1, kWhite, 7}, {{50, 22}, 5 * step, 1, kWhite, 7},
+                                {{80, 62}, 13 * step, 1, kWhite, 7}};
+    auto [worst, off] = GroupDifference(player, upright);
+    EXPECT_LE(worst, 3);
+    const Creature turned[] = {{{20, 22}, 21 * step, 1, kWhite, 7},
+                               {{50, 62}, 38 * step, 1, kWhite, 7},
+                               {{80, 62}, 53 * step, 1, kWhite, 7}};
+    std::tie(worst, off) = GroupDifference(player, turned);
+    EXPECT_LT(off, 3 * 30) << "by up to " << worst;
+    const Creature anywhere[] = {{{20.3f, 22.6f}, 0.4f, 1, kWhite, 7}, {{50.5f, 21.2f}, 2.9f, 1, kWhite, 7},
+                                 {{81.7f, 60.4f}, -1.3f, 1, kWhite, 7}, {{30.2f, 64.9f}, 4.7f, 1, kWhite, 7}};
+    std::tie(worst, off) = GroupDifference(player, anywhere);
+    EXPECT_LT(off, 4 * 200) << "by up to " << worst;
+    EXPECT_GT(player.Pictures().Pictures(), 4u);
+    // The same key and turns again, with another tint, scale or key: drawn anew, never the old picture.
+    const Creature changed[][2] = {
+        {{{20, 22}, 0, 1, kBlue, 7}, {{80, 62}, 13 * step, 1, kRed, 7}},
+        {{{40, 40}, 0, 2, kWhite, 7}, {{90, 62}, 5 * step, 1.5f, kWhite, 7}},
+        {{{20, 22}, 0, 1, kWhite, 8}, {{50, 22}, 5 * step, 1, kWhite, 9}},
+    };
+    for (const auto& frame : changed) {
+        std::tie(worst, off) = GroupDifference(player, frame);
+        EXPECT_LE(worst, 3);
+    }
 }
 
 TEST(PngFiles, RoundTripAndRefuseWhatTheyCannotWrite) {

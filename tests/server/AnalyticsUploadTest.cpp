@@ -9,6 +9,7 @@
 #include "sdk/backend/HttpBackendClient.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <cmath>
 #include <sys/stat.h>

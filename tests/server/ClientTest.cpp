@@ -11,8 +11,10 @@
 #include "game/services/Services.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sdk/backend/HttpBackendClient.h"
+#include "sdk/backend/Protocol.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <functional>

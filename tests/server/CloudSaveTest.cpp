@@ -15,6 +15,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "sdk/ads/HouseAdNetwork.h"
 #include "sdk/backend/HttpBackendClient.h"
+#include "sdk/backend/Protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -117,11 +118,11 @@ private:
 };
 
 protocol::SaveState ServerSave(const std::string& url) {
-    httplib::Client http(url);
+    server_tests::HttpClient http(url);
     auto login = http.Post(protocol::LoginPath, R"({"kind":"custom","id":"one-player","titleId":"EGGT0"})",
                            "application/json");
     EXPECT_TRUE(login && login->status == 200);
-    const std::string token = nlohmann::json::parse(login->body).value("sessionToken", "");
+    const std::string token = server_tests::ParseJson(login->body).value("sessionToken", "");
     auto answer = http.Get(protocol::SavePath, server_tests::Bearer(token));
     protocol::SaveState save;
     std::string error;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
@@ -16,7 +17,10 @@
 namespace {
 
 using server_tests::Bearer;
+using server_tests::HttpClient;
 using server_tests::LoginToken;
+using server_tests::ParseJson;
+using server_tests::Result;
 using server_tests::RunningService;
 using server_tests::SqliteService;
 using Json = nlohmann::json;
@@ -116,9 +120,9 @@ TEST(Fuzz, EveryMalformedRequestGetsA4xxAndTheServiceLivesOn) {
     options.ratePerAddress = 0;
     options.ratePerToken = 0;
     SqliteService s(options);
-    httplib::Client client(s.service.Url());
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
+    HttpClient client(s.service.Url());
+    client.SetKeepAlive(true);
+    client.SetTcpNoDelay(true);
     const std::string token = LoginToken(client, "fuzzer");
     ASSERT_FALSE(token.empty());
 
@@ -139,7 +143,7 @@ TEST(Fuzz, EveryMalformedRequestGetsA4xxAndTheServiceLivesOn) {
             continue;
         }
         std::string body;
-        auto send = [&]() -> httplib::Result {
+        auto send = [&]() -> Result {
             if (kind < 7) {
                 const Seed& seed = seeds[random() % std::size(seeds)];
                 body = Break(seed, random);
@@ -156,12 +160,12 @@ TEST(Fuzz, EveryMalformedRequestGetsA4xxAndTheServiceLivesOn) {
             const char* paths[] = {"/v1/login", "/v1/time/x", "/v2/time", "/v1/../v1/time", "/v1/save?x=%00"};
             return client.Delete(paths[random() % std::size(paths)]);
         };
-        const httplib::Result result = send();
-        ASSERT_TRUE(result) << "request " << i << ": no answer (" << httplib::to_string(result.error()) << ")";
+        const Result result = send();
+        ASSERT_TRUE(result) << "request " << i << ": no answer (" << client.LastError() << ")";
         ++statuses[result->status];
         ASSERT_GE(result->status, 400) << "request " << i << ": " << body.substr(0, 300);
         ASSERT_LT(result->status, 500) << "request " << i << ": " << result->body;
-        ASSERT_TRUE(Json::parse(result->body, nullptr, false).contains("error")) << result->body;
+        ASSERT_TRUE(ParseJson(result->body, false).contains("error")) << result->body;
         ++answered;
     }
     EXPECT_EQ(answered, requests);

@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using server_tests::Bearer;
+using server_tests::HttpClient;
 using server_tests::LoginToken;
 using server_tests::ServerProcess;
 
@@ -43,8 +48,8 @@ protected:
         std::vector<std::thread> clients;
         for (int c = 0; c < 4; ++c)
             clients.emplace_back([&] {
-                httplib::Client client(process.Url());
-                client.set_read_timeout(std::chrono::seconds(5));
+                HttpClient client(process.Url());
+                client.SetReadTimeout(std::chrono::seconds(5));
                 while (!gone) {
                     ++sent;
                     auto r = client.Post("/v1/events", Bearer(token), batch, "application/json");
@@ -73,7 +78,7 @@ TEST_P(ServerProcessTest, ARestartKeepsPlayersAndSessions) {
     std::string token;
     {
         auto process = Start();
-        httplib::Client client(process->Url());
+        HttpClient client(process->Url());
         token = LoginToken(client, "restarted");
         ASSERT_FALSE(token.empty());
         client.Put("/v1/save", Bearer(token), R"({"baseRevision":0,"data":{"money":{"d":5}}})", "application/json");
@@ -81,7 +86,7 @@ TEST_P(ServerProcessTest, ARestartKeepsPlayersAndSessions) {
         process->Wait();
     }
     auto process = Start();
-    httplib::Client client(process->Url());
+    HttpClient client(process->Url());
     auto time = client.Get("/v1/time", Bearer(token));
     ASSERT_TRUE(time);
     EXPECT_EQ(time->status, 200);
@@ -95,7 +100,7 @@ TEST_P(ServerProcessTest, KilledOrStoppedMidStreamItKeepsEveryAcknowledgedBatchW
     for (const int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(signal == SIGKILL ? "killed" : "stopped");
         auto process = Start();
-        httplib::Client client(process->Url());
+        HttpClient client(process->Url());
         const std::string token = LoginToken(client, "streamer");
         ASSERT_FALSE(token.empty());
         const int acknowledged = StreamUntilGone(*process, token, signal);
