@@ -90,7 +90,8 @@ T* GameObject::GetComponent() const {
         // A final type has no subtypes: its exact type decides, without the cast's walk
         // through the class tree (rectangles look up their parents' every frame).
         if constexpr (std::is_final_v<T>) {
-            if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+            const auto& component = *c; // typeid of a plain reference: no call inside it (clang warns)
+            if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
         } else if (auto* t = dynamic_cast<T*>(c.get())) {
             return t;
         }

@@ -60,32 +60,47 @@ float Note(int semitones) {
 
 enum class Wave { Sine, Triangle, Square };
 
-float Oscillator(Wave wave, float phase) {
-    switch (wave) {
-    case Wave::Triangle:
-        return 2.0f / std::numbers::pi_v<float> * std::asin(std::sin(phase));
-    case Wave::Square:
-        return std::sin(phase) > 0 ? 0.5f : -0.5f;
-    case Wave::Sine:
-        break;
-    }
-    return std::sin(phase);
-}
-
-// Adds one tone to the clip: a quick attack, then an exponential decay.
+// Adds one tone to the clip: a quick attack, then an exponential decay; `sweep` bends the
+// pitch linearly over the tone (0.5: half again as high at its end). The wave and the decay
+// are stepped from sample to sample (a turn of the sine's point, a phase kept in [0, 2pi)
+// for the others, a product for the decay) instead of a sine and an exponential per
+// sample: the music loop alone is millions of samples, and the browser makes them all
+// before its first frame. The phase moves on before each sample is taken.
 void AddTone(engine::AudioClip& c, float start, float length, float frequency, float gain, Wave wave,
              float decay = 6, float sweep = 0) {
+    constexpr double kPi = std::numbers::pi;
     const int first = static_cast<int>(start * kRate);
     const int count = static_cast<int>(length * kRate);
     if (static_cast<int>(c.samples.size()) < first + count) c.samples.resize(static_cast<size_t>(first + count));
-    float phase = 0;
+    float* out = c.samples.data() + first;
+    const double step = 2 * kPi * frequency / kRate;
+    const double bend = step * sweep / (static_cast<double>(length) * kRate); // added to the step per sample
+    // The float functions the other clips use (double ones would add their tables to the
+    // browser's download); the turn is made exactly one in size, so the sine keeps its level.
+    const double turnSin = std::sin(static_cast<float>(step)), turnCos = std::sqrt(1 - turnSin * turnSin);
+    const double fade = std::exp(-decay / static_cast<float>(kRate));
+    const double attack = 1.0 / (0.006 * kRate), release = 1.0 / (0.02 * kRate);
+    double phase = 0, sine = 0, cosine = 1, envelope = gain;
     for (int i = 0; i < count; ++i) {
-        const float t = static_cast<float>(i) / kRate;
-        const float attack = std::min(1.0f, t / 0.006f);
-        const float release = std::min(1.0f, (length - t) / 0.02f);
-        phase += kTwoPi * frequency * (1 + sweep * t / length) / kRate;
-        c.samples[static_cast<size_t>(first + i)] +=
-            gain * attack * release * std::exp(-t * decay) * Oscillator(wave, phase);
+        phase += step + bend * i;
+        if (phase >= 2 * kPi) phase -= 2 * kPi;
+        double value;
+        if (wave == Wave::Triangle) {
+            value = (phase < kPi / 2 ? phase : phase < 3 * kPi / 2 ? kPi - phase : phase - 2 * kPi) * (2 / kPi);
+        } else if (wave == Wave::Square) {
+            value = phase < kPi ? 0.5 : -0.5;
+        } else if (bend != 0) {
+            value = std::sin(static_cast<float>(phase));
+        } else {
+            const double s = sine * turnCos + cosine * turnSin;
+            cosine = cosine * turnCos - sine * turnSin;
+            sine = s;
+            value = sine;
+        }
+        const double rise = i * attack, fall = (count - i) * release;
+        const double edge = rise < 1 ? (rise < fall ? rise : fall) : fall < 1 ? fall : 1;
+        out[i] += static_cast<float>(envelope * edge * value);
+        envelope *= fade;
     }
 }
 

@@ -1,6 +1,5 @@
-// The game's sounds, synthesised once at start-up so no sound files are needed.
+// The game's sounds, each synthesised on its first use, so no sound files are needed.
 #pragma once
-// Private to game: only its own files include this header.
 
 #include "engine/audio/Audio.h"
 

@@ -1,7 +1,6 @@
 // The background music: a synthesised loop on the music channel, started again each
 // time it ends while music is on, and cut at once when the player turns music off.
 #pragma once
-// Private to game: only its own files include this header.
 
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Component.h"
@@ -16,6 +15,7 @@ public:
 private:
     engine::Ref<engine::AudioSource> m_source;
     bool m_wasOn = false;
+    bool m_pastFirstFrame = false;
 };
 
 } // namespace game

@@ -1,17 +1,20 @@
-// World sprite buttons, hold-to-repeat, click sounds, image clicks and the pooled
-// sound player, each in a small scene.
+// World sprite buttons, hold-to-repeat, click sounds, image clicks, the pooled sound
+// player and the music, each in a small scene; the synthesised sounds themselves.
 #include "ProductionWorld.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
+#include "game/art/Sounds.h"
 #include "game/ui/AutoClickOnHold.h"
 #include "game/ui/GlobalSoundManager.h"
+#include "game/ui/MusicPlayer.h"
 #include "game/ui/OnImageClick.h"
 #include "game/ui/PlaySoundOnClick.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -295,6 +298,53 @@ TEST(GlobalSoundManagerTest, ASecondManagerRemovesItself) {
     EXPECT_FALSE(secondRef);
     EXPECT_EQ(game::GlobalSoundManager::Current(), &first);
     EXPECT_EQ(game::GlobalSoundManager::SourcePool().size(), 1u);
+}
+
+// --- MusicPlayer and the synthesised sounds ---------------------------------------
+
+TEST(MusicPlayerTest, StartsAfterTheFirstFrameLoopsAndStopsWhenMusicIsOff) {
+    World world;
+    engine::GameObject& music = world.Object("Music");
+    music.AddComponent<game::MusicPlayer>();
+    world.Start(); // the frame the player waits for: the loop is not made in it
+    engine::AudioSource* source = music.GetComponent<engine::AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(source->IsPlaying());
+    world.Frame();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(source->Clip(), &game::art::MusicLoop());
+    EXPECT_EQ(SoundsPlayed(world), 1);
+    world.Advance(16.2f);
+    EXPECT_EQ(SoundsPlayed(world), 2) << "started again once it ended";
+    world.GetEngine().Mix().music = 0;
+    world.Frame();
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+// Every synthesised clip is sound that a device can play: finite, within full scale, not
+// silent; the music loop lasts its sixteen seconds and its end runs into its start.
+TEST(SynthesisedSoundsTest, AreFiniteWithinFullScaleAndAudible) {
+    using namespace game::art;
+    std::vector<const engine::AudioClip*> clips = {
+        &ClickSound(),  &CoinSound(),       &BuySound(),      &SellSound(), &LevelUpSound(), &NewFloorSound(),
+        &RewardSound(), &VideoRewardSound(), &RefusedSound(), &TapSound(),  &MusicLoop()};
+    clips.insert(clips.end(), ChickenSounds().begin(), ChickenSounds().end());
+    for (const engine::AudioClip* clip : clips) {
+        SCOPED_TRACE(clip->name);
+        ASSERT_FALSE(clip->samples.empty());
+        double energy = 0;
+        float peak = 0;
+        for (float v : clip->samples) {
+            ASSERT_TRUE(std::isfinite(v));
+            peak = std::max(peak, std::abs(v));
+            energy += static_cast<double>(v) * v;
+        }
+        EXPECT_LE(peak, 1.0f);
+        EXPECT_GT(std::sqrt(energy / static_cast<double>(clip->samples.size())), 0.01);
+    }
+    const std::vector<float>& loop = MusicLoop().samples;
+    EXPECT_EQ(loop.size(), static_cast<size_t>(16 * MusicLoop().sampleRate));
+    EXPECT_LT(std::abs(loop.back() - loop.front()), 0.05f) << "no click where the loop joins";
 }
 
 } // namespace

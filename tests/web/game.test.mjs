@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { open, start, waitFrames, Finger, hide, pixel, preset, saveText, texts, waitText, STORE_KEY } from './harness.mjs';
+import { open, start, waitFrames, Finger, hide, pixel, preset, saveText, screenDiffers, texts, waitText, STORE_KEY } from './harness.mjs';
 
 // Where the first floor's upgrade arrow sits on this screen, in CSS pixels.
 const FLOOR_ARROW = [58, 470];
@@ -29,6 +29,14 @@ async function game(t, { save = null, serviceWorker = false } = {}) {
   return { browser, page, url, finger: await Finger.on(page) };
 }
 
+// What the screen shows against the game's picture, the game paused meanwhile.
+async function shownDiffers(page) {
+  await hide(page);
+  const differing = await screenDiffers(page);
+  await hide(page, false);
+  return differing;
+}
+
 async function hasText(page, pattern) {
   return (await texts(page)).some((t) => pattern.test(t.text));
 }
@@ -40,7 +48,7 @@ function storedSave(page) {
 
 test('the first frame is drawn soon, at the canvas size times the pixel ratio', async (t) => {
   const { page } = await game(t);
-  const size = await page.evaluate(() => [document.getElementById('game').width, document.getElementById('game').height]);
+  const size = await page.evaluate(() => [EggTower.page.canvas.width, EggTower.page.canvas.height]);
   assert.deepEqual(size, [1170, 2532]);
   const firstFrame = await page.evaluate(() => EggTower.stats.firstFrameAt);
   assert.ok(firstFrame > 0, 'first frame recorded');
@@ -98,10 +106,27 @@ test('the late game looks the same from kept pictures as drawn shape by shape, a
   const before = await compare();
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 780, deviceScaleFactor: 2, mobile: true });
-  await page.waitForFunction(() => document.getElementById('game').width === 720, null, { timeout: 5000 });
+  await page.waitForFunction(() => EggTower.page.canvas.width === 720, null, { timeout: 5000 });
   const after = await compare();
   // About 200 smoothed edge pixels of 150 chickens at ratio 3; one chicken wrong is thousands.
   assert.ok([...before, ...after].every((n) => n <= 600), `pixels where kept pictures differ from the shapes: ${before} at ratio 3, ${after} at 2`);
+});
+
+test('the screen shows the picture pixel for pixel: at rest, while scrolling and turned sideways', async (t) => {
+  const ints = { floors_amount: 8 };
+  for (let n = 1; n <= 8; n++) ints[`floor_${n}`] = 10;
+  const { page, finger } = await game(t, { save: saveText({ money: 100 }, ints) });
+  // At rest the walking chickens soon get a small canvas of their own over the screen's.
+  await page.waitForFunction(() => EggTower.page.screen.patch !== null, null, { timeout: 5000 });
+  assert.equal(await shownDiffers(page), 0, 'at rest');
+  await finger.drag(200, 700, 0, -250, 5); // a flick: the tower coasts, every frame changes all
+  await page.waitForTimeout(100);
+  assert.equal(await page.evaluate(() => EggTower.page.screen.patch), null, 'no patch while all of it moves');
+  assert.equal(await shownDiffers(page), 0, 'while coasting');
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => EggTower.page.canvas.width === 2532 && EggTower.page.canvas.height === 1170);
+  await waitFrames(page, 3);
+  assert.equal(await shownDiffers(page), 0, 'turned sideways');
 });
 
 test('a tap on the floor arrow opens its popup; a tap on UPGRADE buys one level, a hold keeps buying', async (t) => {

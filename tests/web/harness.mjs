@@ -125,14 +125,35 @@ export class Finger {
   }
 }
 
-// The canvas's pixel at CSS (x, y) as [r, g, b].
+// The picture's pixel at CSS (x, y) as [r, g, b].
 export async function pixel(page, x, y) {
   return page.evaluate(([cx, cy]) => {
-    const canvas = document.getElementById('game');
-    const ratio = canvas.width / canvas.getBoundingClientRect().width;
+    const canvas = EggTower.page.canvas;
+    const ratio = canvas.width / document.getElementById('game').getBoundingClientRect().width;
     const data = canvas.getContext('2d').getImageData(Math.round(cx * ratio), Math.round(cy * ratio), 1, 1).data;
     return [data[0], data[1], data[2]];
   }, [x, y]);
+}
+
+// How many device pixels of the screen, as the browser shows it, differ from a picture
+// (any channel, any amount): the game's, or globalThis.shownPicture when a test sets one.
+// The game must be paused (the page hidden), so that both are of one frame.
+export async function screenDiffers(page) {
+  await page.waitForTimeout(100); // the last frame's copies reach the display
+  const png = (await page.screenshot()).toString('base64');
+  return page.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const shot = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const picture = globalThis.shownPicture || EggTower.page.canvas, { width, height } = picture;
+    if (shot.width !== width || shot.height !== height) return width * height;
+    const canvas = Object.assign(document.createElement('canvas'), { width, height });
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(shot, 0, 0);
+    const a = ctx.getImageData(0, 0, width, height).data, b = picture.getContext('2d').getImageData(0, 0, width, height).data;
+    let differing = 0;
+    for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) differing++;
+    return differing;
+  }, png);
 }
 
 // --- saves --------------------------------------------------------------------------
@@ -170,7 +191,7 @@ export async function preset(context, url, text) {
 // The texts of the last frame, in CSS pixels.
 export async function texts(page) {
   return page.evaluate(() => {
-    const ratio = document.getElementById('game').width / document.getElementById('game').getBoundingClientRect().width;
+    const ratio = EggTower.page.canvas.width / document.getElementById('game').getBoundingClientRect().width;
     return (EggTower.texts || []).map((t) => ({ text: t.text, x: t.x / ratio, y: t.y / ratio }));
   });
 }
@@ -192,7 +213,7 @@ async function findText(page, pattern, timeout) {
   const source = pattern instanceof RegExp ? pattern.source : pattern;
   const handle = await page.waitForFunction((src) => {
     const re = new RegExp(src);
-    const ratio = document.getElementById('game').width / document.getElementById('game').getBoundingClientRect().width;
+    const ratio = EggTower.page.canvas.width / document.getElementById('game').getBoundingClientRect().width;
     const t = (EggTower.texts || []).find((t) => re.test(t.text));
     return t ? { text: t.text, x: t.x / ratio, y: t.y / ratio } : null;
   }, source, { timeout });

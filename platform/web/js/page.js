@@ -1,13 +1,16 @@
-// The page around the game: canvas size in device pixels and the safe area, pointer
+// The page around the game: the screen in device pixels and the safe area, pointer
 // events (touch and mouse alike, captured per pointer), page visibility, focus, the
 // device id, persistent storage and the service worker.
 import { audio } from './audio.js';
+import { Screen } from './screen.js';
 
 const DEVICE_KEY = 'eggtower.device';
 
 export const page = {
   module: null,
-  canvas: null,
+  canvas: null, // the picture the replay draws, in device pixels (never displayed)
+  screen: null, // what shows it (see screen.js)
+  element: null, // the screen's element: takes the pointer
 
   deviceId() {
     let id = null;
@@ -44,47 +47,48 @@ export const page = {
 
   resize() {
     const canvas = this.canvas, ratio = window.devicePixelRatio || 1;
-    const rect = canvas.getBoundingClientRect();
+    const rect = this.element.getBoundingClientRect();
     const width = Math.max(1, Math.round(rect.width * ratio)), height = Math.max(1, Math.round(rect.height * ratio));
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
+    if (canvas.width !== width || canvas.height !== height || ratio !== this.screen.ratio) {
+      this.screen.resize(width, height, ratio, width === rect.width * ratio && height === rect.height * ratio);
       if (this.onCanvasReset) this.onCanvasReset();
     }
     const [l, t, r, b] = this.insets();
     this.module._egg_resize(width, height, ratio, l * ratio, t * ratio, r * ratio, b * ratio);
   },
 
-  // The pointer's place in canvas pixels.
+  // The pointer's place in the picture's pixels.
   point(e) {
-    const rect = this.canvas.getBoundingClientRect();
+    const rect = this.element.getBoundingClientRect();
     return [(e.clientX - rect.left) * (this.canvas.width / rect.width),
             (e.clientY - rect.top) * (this.canvas.height / rect.height)];
   },
 
   start(module) {
     this.module = module;
-    const canvas = this.canvas = document.getElementById('game');
+    const element = this.element = document.getElementById('game');
+    this.screen = new Screen(element);
+    this.canvas = this.screen.picture;
     this.resize();
     const refit = () => this.resize();
     window.addEventListener('resize', refit);
     window.addEventListener('orientationchange', refit);
     if (window.visualViewport) window.visualViewport.addEventListener('resize', refit);
-    if (window.ResizeObserver) new ResizeObserver(refit).observe(canvas);
+    if (window.ResizeObserver) new ResizeObserver(refit).observe(element);
 
     const down = new Set();
     const send = (type, e) => {
       const [x, y] = this.point(e);
       module._egg_pointer(type, e.pointerId, x, y);
     };
-    canvas.addEventListener('pointerdown', (e) => {
+    element.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       audio.resume(); // inside the gesture, as browsers require
-      try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* released already */ }
+      try { element.setPointerCapture(e.pointerId); } catch (err) { /* released already */ }
       down.add(e.pointerId);
       send(0, e);
     });
-    canvas.addEventListener('pointermove', (e) => {
+    element.addEventListener('pointermove', (e) => {
       if (!down.has(e.pointerId)) return;
       e.preventDefault();
       const events = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
@@ -95,10 +99,10 @@ export const page = {
       e.preventDefault();
       send(2, e);
     };
-    canvas.addEventListener('pointerup', up);
-    canvas.addEventListener('pointercancel', up);
-    canvas.addEventListener('lostpointercapture', up);
-    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    element.addEventListener('pointerup', up);
+    element.addEventListener('pointercancel', up);
+    element.addEventListener('lostpointercapture', up);
+    element.addEventListener('contextmenu', (e) => e.preventDefault());
     document.addEventListener('gesturestart', (e) => e.preventDefault()); // Safari's pinch zoom
 
     const releaseAll = () => {

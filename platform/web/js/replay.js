@@ -26,7 +26,7 @@ const KIND_RECT = 0, KIND_ELLIPSE = 1, KIND_POLYGON = 2, KIND_POLYLINE = 3, KIND
       KIND_GROUP = 7;
 const ALIGN = ['left', 'center', 'right'];
 const BASELINE = ['top', 'middle', 'bottom'];
-const FONT_FAMILY = '"DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif';
+export const FONT_FAMILY = '"DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif';
 const LINE_HEIGHT = 1.17; // line spacing of the font, in font sizes
 const TWO_PI = Math.PI * 2;
 const KAPPA = 4 * (Math.SQRT2 - 1) / 3; // a quarter ellipse as a cubic curve: its handles, in half axes

@@ -1,7 +1,8 @@
 // The page runtime of the browser game, loaded before eggtower.js: the wasm reaches it
 // through the global EggTower (see the EM_JS functions in platform/web/*.cpp).
-import { Replayer } from './replay.js';
+import { Replayer, FONT_FAMILY } from './replay.js';
 import { page, registerServiceWorker } from './page.js';
+import { Screen } from './screen.js';
 import { storage, mac, backend } from './store.js';
 import { audio } from './audio.js';
 import { net, events } from './net.js';
@@ -20,6 +21,7 @@ const stats = {
 
 globalThis.EggTower = {
   page, storage, mac, backend, audio, stats, net, events, reader,
+  Screen, // for tests: the screen's layers over a picture of their own
   // Settles before the game starts: whether it talks to eggtower-server.
   serverKnown: net.probe(),
   // For tests: how many pixels of the canvas differ by more than `tolerance` (0-255, any
@@ -28,6 +30,7 @@ globalThis.EggTower = {
     const canvas = page.canvas, ctx = canvas.getContext('2d');
     const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
     replayer.replayLastWhole(shapes);
+    page.screen.present(null, 0);
     const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
     let differing = 0;
     for (let i = 0; i < before.length; i += 4) {
@@ -47,6 +50,9 @@ globalThis.EggTower = {
       replayer.invalidate(); // a whole frame, so that every text is seen
     }
     const ms = replayer.play(buffer, commands, count, points, text);
+    // What was drawn again reaches the screen: nothing, some boxes, or the whole picture.
+    if (replayer.redrawn === 1) page.screen.present(null, 0);
+    else if (replayer.redrawn > 0) page.screen.present(replayer.rects, replayer.rectCount);
     if (replayer.record) globalThis.EggTower.texts = replayer.record;
     if (stats.firstFrameAt === 0) {
       stats.firstFrameAt = performance.now();
@@ -64,3 +70,13 @@ globalThis.EggTower = {
 };
 
 registerServiceWorker();
+
+// The canvas finds its fonts the first time text is measured: now, while the game's code
+// compiles, rather than in the first frame.
+{
+  const ctx = document.createElement('canvas').getContext('2d');
+  for (const weight of ['', 'bold ']) {
+    ctx.font = `${weight}20px ${FONT_FAMILY}`;
+    ctx.measureText('$0 Level 1');
+  }
+}
