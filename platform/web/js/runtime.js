@@ -9,6 +9,7 @@ import { net, events } from './net.js';
 import { reader } from './reader.js';
 
 let replayer = null;
+let refitQueued = false; // a refit for a new pixel ratio waits for the frame to end
 
 // Frame statistics for tests and the benchmark: totals since the last reset, in ms.
 const stats = {
@@ -48,6 +49,13 @@ globalThis.EggTower = {
     if (globalThis.EggTower.recordTexts && !replayer.record) {
       replayer.record = [];
       replayer.invalidate(); // a whole frame, so that every text is seen
+    }
+    // A new pixel ratio with the same CSS size (the window moved to a screen of another
+    // density, a zoom) fires no resize: the frame looks, and the page refits once the
+    // frame has returned (not inside it).
+    if ((window.devicePixelRatio || 1) !== page.screen.ratio && !refitQueued) {
+      refitQueued = true;
+      queueMicrotask(() => { refitQueued = false; page.resize(); });
     }
     const ms = replayer.play(buffer, commands, count, points, text);
     // What was drawn again reaches the screen: nothing, some boxes, or the whole picture.
