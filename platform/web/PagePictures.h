@@ -8,7 +8,7 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -17,21 +17,22 @@ public:
     // The seven words of a group command that pick its picture: key, tint (4), scale, mirroring.
     using Key = std::array<uint32_t, 7>;
     void Keep(const Key& key, float x0, float y0, float x1, float y1);
-    void Forget(const Key& key) { m_kept.erase(key); }
+    void Forget(const Key& key);
     void ForgetAll() { m_kept.clear(); }
-    size_t Count() const { return m_kept.size(); }
 
     bool Keeps(const engine::DrawCommand& group, float (&box)[4]) const override;
     static Key KeyOf(const engine::DrawCommand& group);
 
 private:
-    struct Hash {
-        size_t operator()(const Key& k) const;
-    };
-    struct Box {
+    // A late-game screen shows about twenty pictures: looked up in order, the last one
+    // found first (a run of chickens in one pose).
+    struct Entry {
+        Key key;
         float x0, y0, x1, y1;
     };
-    std::unordered_map<Key, Box, Hash> m_kept;
+    const Entry* Find(const Key& key) const;
+    std::vector<Entry> m_kept;
+    mutable size_t m_last = 0;
 };
 
 } // namespace platform
