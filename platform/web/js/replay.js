@@ -972,6 +972,7 @@ export class Replayer {
         const x = Math.round(f[i + 10]), y = Math.round(f[i + 11]), step = this.stepOf(f[i + 14]);
         if (!Number.isFinite(x + y + step)) continue; // setTransform would ignore it
         flush();
+        ctx.beginPath(); // the canvas moves the path it holds into every new transform: hundreds of eggs
         // Turned by whole quarters about its origin; back to the canvas's pixels before the next shape.
         const copy = this.stepCopy(pic, step % TURNS_KEPT), q = QUARTERS[step / TURNS_KEPT | 0];
         ctx.setTransform(q[0], q[1], -q[1], q[0], x, y);
