@@ -1,10 +1,17 @@
 // Particles emitted on demand from the emitter's position, simulated on scaled time
 // in world space and drawn as small pictures that fade out. The pool has a fixed
 // capacity, so emitting never allocates once the emitter is awake.
+//
+// Particles are only drawn, so nothing steps them frame by frame: each keeps where, how
+// fast and when it left, and its age and place are worked out when they are read (drawn,
+// counted, bounded). A particle emitted during a frame has lived that frame, as in a
+// per-frame step that runs after the frame's updates and routines; while the emitter is
+// not running its particles stand still and do not age.
 #pragma once
 
 #include "engine/render/Renderer.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -12,13 +19,18 @@ namespace engine {
 class ParticleEmitter : public Behaviour<ParticleEmitter, Renderer> {
 public:
     struct Particle {
-        Vec3 position, velocity;
-        float age = 0, lifetime = 1, size = 0.3f, spin = 0;
+        Vec3 origin, velocity; // where and how fast it left
+        double born = 0;       // the scaled time its age counts from
+        float lifetime = 1, size = 0.3f, spin = 0;
     };
 
     void Emit(int count);
-    int AliveCount() const { return static_cast<int>(m_particles.size()); }
-    const std::vector<Particle>& Particles() const { return m_particles; }
+    int AliveCount() const;
+    // The living particles' world positions now, oldest first (for tests and tools).
+    std::vector<Vec3> Positions() const;
+    // The world position of a particle at an age, as the frame-by-frame step (velocity,
+    // then position, each frame) reaches it at a steady frame of `frame` seconds.
+    Vec3 PositionAt(const Particle& p, float age, float frame) const;
 
     float StartLifetime() const { return m_startLifetime; }
     void SetStartLifetime(float s) { m_startLifetime = s; }
@@ -41,13 +53,25 @@ public:
     void SetColor(Color c) { m_color = c; }
 
     void Awake() override;
-    void LateUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     bool DrawsAwayFromItsObject() const override { return true; }
     Bounds GetBounds() const override;
     void Draw(DrawContext& ctx) const override;
 
 private:
-    std::vector<Particle> m_particles;
+    // The scaled time the particles have lived to: now, or the frame it stopped running.
+    double Now() const;
+    // The time a particle emitted now is born at: the start of this frame, or the frame
+    // the emitter stopped running (its particles stand still until it runs again).
+    double EmitTime() const;
+    static float AgeAt(const Particle& p, double time) { return static_cast<float>(time - p.born); }
+    // Forgets the particles whose life was over when this frame began, keeping the order
+    // of the others (what a per-frame step would have left of them).
+    void DropDead();
+
+    std::vector<Particle> m_particles; // in the order emitted; may hold dead ones until room is needed
+    std::optional<double> m_stoppedAt; // scaled frame start when it stopped running, while it is stopped
     int m_capacity = 64;
     float m_startLifetime = 1;
     float m_lifetimeMultiplier = 1;
