@@ -72,6 +72,9 @@ private:
 
     std::vector<Particle> m_particles; // in the order emitted; may hold dead ones until room is needed
     std::optional<double> m_stoppedAt; // scaled frame start when it stopped running, while it is stopped
+    // Each particle's life ends no earlier than the one's before (the usual case: one
+    // lifetime for all): the dead are then the first few, found without a look at the rest.
+    bool m_deathsInOrder = true;
     int m_capacity = 64;
     float m_startLifetime = 1;
     float m_lifetimeMultiplier = 1;

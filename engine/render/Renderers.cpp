@@ -146,7 +146,12 @@ double ParticleEmitter::EmitTime() const {
 
 void ParticleEmitter::DropDead() {
     const double time = EmitTime();
-    std::erase_if(m_particles, [time](const Particle& p) { return AgeAt(p, time) >= p.lifetime; });
+    auto dead = [time](const Particle& p) { return AgeAt(p, time) >= p.lifetime; };
+    if (m_deathsInOrder)
+        m_particles.erase(m_particles.begin(), std::find_if_not(m_particles.begin(), m_particles.end(), dead));
+    else
+        std::erase_if(m_particles, dead);
+    if (m_particles.empty()) m_deathsInOrder = true;
 }
 
 int ParticleEmitter::AliveCount() const {
@@ -189,6 +194,8 @@ void ParticleEmitter::Emit(int count) {
         p.lifetime = m_startLifetime * m_lifetimeMultiplier;
         p.size = m_size * rng.Range(0.8f, 1.2f);
         p.spin = rng.Range(-3.0f, 3.0f);
+        if (!m_particles.empty() && p.born + p.lifetime < m_particles.back().born + m_particles.back().lifetime)
+            m_deathsInOrder = false;
         m_particles.push_back(p);
     }
 }
