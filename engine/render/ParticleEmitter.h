@@ -47,7 +47,10 @@ public:
         m_spread = spreadDegrees;
     }
     void SetGravity(Vec3 g) { m_gravity = g; }
-    void SetCapacity(int n) { m_capacity = n; }
+    void SetCapacity(int n) {
+        Unwrap();
+        m_capacity = n;
+    }
     void SetLook(const VectorSprite* look) { m_look = look; }
     Color GetColor() const { return m_color; }
     void SetColor(Color c) { m_color = c; }
@@ -66,15 +69,25 @@ private:
     // the emitter stopped running (its particles stand still until it runs again).
     double EmitTime() const;
     static float AgeAt(const Particle& p, double time) { return static_cast<float>(time - p.born); }
-    // Forgets the particles whose life was over when this frame began, keeping the order
-    // of the others (what a per-frame step would have left of them).
-    void DropDead();
+    // Stores a new particle where a per-frame step would have had it: at the end, after the
+    // oldest made room if the pool is full of particles alive when this frame began.
+    void Add(const Particle& p);
+    // The i-th particle in the order emitted (0: the oldest).
+    const Particle& InOrder(size_t i) const { return m_particles[(m_oldest + i) % m_particles.size()]; }
+    // Puts the oldest first in the storage again.
+    void Unwrap();
 
-    std::vector<Particle> m_particles; // in the order emitted; may hold dead ones until room is needed
+    // A ring in the order emitted, from m_oldest on: a full pool takes a new particle in the
+    // place of its oldest without moving the others. It may hold dead particles until their
+    // room is needed; reads pass over them.
+    std::vector<Particle> m_particles;
+    size_t m_oldest = 0;               // 0 until the ring is full
     std::optional<double> m_stoppedAt; // scaled frame start when it stopped running, while it is stopped
     // Each particle's life ends no earlier than the one's before (the usual case: one
-    // lifetime for all): the dead are then the first few, found without a look at the rest.
+    // lifetime for all): the oldest is then the first to die, and the room it leaves the
+    // first to take.
     bool m_deathsInOrder = true;
+    double m_lastDeath = 0; // when the newest particle's life ends
     int m_capacity = 64;
     float m_startLifetime = 1;
     float m_lifetimeMultiplier = 1;

@@ -132,6 +132,7 @@ void ParticleEmitter::OnEnable() {
     if (m_stoppedAt) {
         const double stood = GetEngine().GetTime().FrameStartTime() - *m_stoppedAt;
         for (Particle& p : m_particles) p.born += stood;
+        m_lastDeath += stood;
         m_stoppedAt.reset();
     }
 }
@@ -144,14 +145,31 @@ double ParticleEmitter::EmitTime() const {
     return m_stoppedAt ? *m_stoppedAt : GetEngine().GetTime().FrameStartTime();
 }
 
-void ParticleEmitter::DropDead() {
-    const double time = EmitTime();
-    auto dead = [time](const Particle& p) { return AgeAt(p, time) >= p.lifetime; };
-    if (m_deathsInOrder)
-        m_particles.erase(m_particles.begin(), std::find_if_not(m_particles.begin(), m_particles.end(), dead));
-    else
-        std::erase_if(m_particles, dead);
-    if (m_particles.empty()) m_deathsInOrder = true;
+void ParticleEmitter::Unwrap() {
+    std::rotate(m_particles.begin(), m_particles.begin() + static_cast<std::ptrdiff_t>(m_oldest), m_particles.end());
+    m_oldest = 0;
+}
+
+void ParticleEmitter::Add(const Particle& p) {
+    if (m_capacity <= 0) return;
+    const size_t capacity = static_cast<size_t>(m_capacity);
+    m_deathsInOrder = m_deathsInOrder && (m_particles.empty() || p.born + p.lifetime >= m_lastDeath);
+    m_lastDeath = p.born + p.lifetime;
+    if (m_particles.size() >= capacity && !m_deathsInOrder) {
+        // A dead particle may lie behind a living one: room first from all the dead.
+        Unwrap();
+        const double time = EmitTime();
+        std::erase_if(m_particles, [time](const Particle& q) { return AgeAt(q, time) >= q.lifetime; });
+        if (m_particles.empty()) m_deathsInOrder = true; // the new one alone is in order
+    }
+    if (m_particles.size() < capacity) {
+        m_particles.push_back(p); // not full: the ring has not turned, the end is the newest
+        return;
+    }
+    // Full: the oldest makes room, dead (then all its room is free) or alive (then all are,
+    // and the oldest goes, as it would from a pool of the living).
+    m_particles[m_oldest] = p;
+    m_oldest = (m_oldest + 1) % m_particles.size();
 }
 
 int ParticleEmitter::AliveCount() const {
@@ -164,8 +182,10 @@ std::vector<Vec3> ParticleEmitter::Positions() const {
     std::vector<Vec3> out;
     const double now = Now();
     const float frame = GetEngine().GetTime().DeltaTime();
-    for (const Particle& p : m_particles)
+    for (size_t i = 0; i < m_particles.size(); ++i) {
+        const Particle& p = InOrder(i);
         if (const float age = AgeAt(p, now); age < p.lifetime) out.push_back(PositionAt(p, age, frame));
+    }
     return out;
 }
 
@@ -180,8 +200,6 @@ void ParticleEmitter::Emit(int count) {
     Vec3 origin = GetTransform().Position();
     const double born = EmitTime();
     for (int i = 0; i < count; ++i) {
-        if (static_cast<int>(m_particles.size()) >= m_capacity) DropDead(); // room first from the dead
-        if (static_cast<int>(m_particles.size()) >= m_capacity) m_particles.erase(m_particles.begin());
         Particle p;
         p.origin = origin;
         p.born = born;
@@ -194,9 +212,7 @@ void ParticleEmitter::Emit(int count) {
         p.lifetime = m_startLifetime * m_lifetimeMultiplier;
         p.size = m_size * rng.Range(0.8f, 1.2f);
         p.spin = rng.Range(-3.0f, 3.0f);
-        if (!m_particles.empty() && p.born + p.lifetime < m_particles.back().born + m_particles.back().lifetime)
-            m_deathsInOrder = false;
-        m_particles.push_back(p);
+        Add(p);
     }
 }
 
@@ -220,7 +236,8 @@ void ParticleEmitter::Draw(DrawContext& ctx) const {
                          Vec2{0, -frame.ey.Length()}};
     const double now = Now();
     const float step = GetEngine().GetTime().DeltaTime();
-    for (const auto& p : m_particles) {
+    for (size_t i = 0; i < m_particles.size(); ++i) { // oldest first: the newest drawn on top
+        const Particle& p = InOrder(i);
         const float age = AgeAt(p, now);
         if (age >= p.lifetime) continue; // its life is over
         const Vec3 at = PositionAt(p, age, step);

@@ -196,7 +196,8 @@ public:
 // Particles are not stepped each frame but worked out when read: they show what a step
 // after the frame's updates would give (velocity, then position, the dead dropped, the
 // oldest out when the pool is full), at a fast and a slow frame rate, the emitter
-// stopped for a while (its particles stand still) and emitting meanwhile.
+// stopped for a while (its particles stand still) and emitting meanwhile, and with
+// shorter lives later (the newer then die before the older).
 TEST(Particles, WorkedOutWhenReadTheyMatchAFrameByFrameStep) {
     for (const float frame : {1.0f / 60, 1.0f / 10}) {
         SCOPED_TRACE(frame);
@@ -217,15 +218,18 @@ TEST(Particles, WorkedOutWhenReadTheyMatchAFrameByFrameStep) {
 
         struct Spark {
             engine::Vec3 position, velocity;
-            float age;
+            float age, lifetime;
         };
         std::vector<Spark> stepped; // the frame-by-frame step, written out
         for (int f = 0; f < 60; ++f) {
-            driver.emit = f % 7 == 0 ? 3 : (f % 3 == 0 ? 1 : 0);
+            // Later one short life, and another once it is over (while older ones live on).
+            driver.emit = f < 40 ? (f % 7 == 0 ? 3 : (f % 3 == 0 ? 1 : 0)) : (f == 40 || f == 55 ? 1 : 0);
             driver.run = f < 20 || f >= 30;
+            const float multiplier = f < 40 ? 1.0f : 0.3f;
+            emitter.SetStartLifetimeMultiplier(multiplier);
             for (int i = 0; i < driver.emit; ++i) {
                 if (stepped.size() >= 4) stepped.erase(stepped.begin());
-                stepped.push_back({{1, 0, 2}, velocity, 0});
+                stepped.push_back({{1, 0, 2}, velocity, 0, 0.47f * multiplier});
             }
             if (driver.run) {
                 for (Spark& s : stepped) {
@@ -233,7 +237,7 @@ TEST(Particles, WorkedOutWhenReadTheyMatchAFrameByFrameStep) {
                     s.velocity += gravity * frame;
                     s.position += s.velocity * frame;
                 }
-                std::erase_if(stepped, [](const Spark& s) { return s.age >= 0.47f; });
+                std::erase_if(stepped, [](const Spark& s) { return s.age >= s.lifetime; });
             }
             engine.Tick(frame);
             SCOPED_TRACE(f);
