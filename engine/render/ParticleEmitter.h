@@ -4,9 +4,10 @@
 //
 // Particles are only drawn, so nothing steps them frame by frame: each keeps where, how
 // fast and when it left, and its age and place are worked out when they are read (drawn,
-// counted, bounded). A particle emitted during a frame has lived that frame, as in a
-// per-frame step that runs after the frame's updates and routines; while the emitter is
-// not running its particles stand still and do not age.
+// counted, bounded), as an after-update step in the emitter's place would have left them:
+// a particle emitted in a frame before that place has lived the frame, one emitted after
+// it (or between frames) starts the next. While the emitter is not running its particles
+// stand still and do not age.
 #pragma once
 
 #include "engine/render/Renderer.h"
@@ -63,10 +64,13 @@ public:
     void Draw(DrawContext& ctx) const override;
 
 private:
-    // The scaled time the particles have lived to: now, or the frame it stopped running.
+    // The scaled time the particles have lived to: now, or when it stopped running.
     double Now() const;
-    // The time a particle emitted now is born at: the start of this frame, or the frame
-    // the emitter stopped running (its particles stand still until it runs again).
+    // The scaled time its step would have carried the particles to by now: this frame's
+    // end once the after-update steps went past its place, else the frame's start.
+    double SteppedTo() const;
+    // The time a particle emitted now is born at: SteppedTo, or when the emitter stopped
+    // running (its particles stand still until it runs again).
     double EmitTime() const;
     static float AgeAt(const Particle& p, double time) { return static_cast<float>(time - p.born); }
     // Stores a new particle where a per-frame step would have had it: at the end, after the
@@ -82,7 +86,7 @@ private:
     // room is needed; reads pass over them.
     std::vector<Particle> m_particles;
     size_t m_oldest = 0;               // 0 until the ring is full
-    std::optional<double> m_stoppedAt; // scaled frame start when it stopped running, while it is stopped
+    std::optional<double> m_stoppedAt; // SteppedTo when it stopped running, while it is stopped
     // Each particle's life ends no earlier than the one's before (the usual case: one
     // lifetime for all): the oldest is then the first to die, and the room it leaves the
     // first to take.

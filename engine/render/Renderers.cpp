@@ -130,20 +130,23 @@ void ParticleEmitter::Awake() { m_particles.reserve(static_cast<size_t>(m_capaci
 void ParticleEmitter::OnEnable() {
     // Stopped particles did not age: they take up their lives where they left them.
     if (m_stoppedAt) {
-        const double stood = GetEngine().GetTime().FrameStartTime() - *m_stoppedAt;
+        const double stood = SteppedTo() - *m_stoppedAt;
         for (Particle& p : m_particles) p.born += stood;
         m_lastDeath += stood;
         m_stoppedAt.reset();
     }
 }
 
-void ParticleEmitter::OnDisable() { m_stoppedAt = GetEngine().GetTime().FrameStartTime(); }
+void ParticleEmitter::OnDisable() { m_stoppedAt = SteppedTo(); }
 
 double ParticleEmitter::Now() const { return m_stoppedAt ? *m_stoppedAt : GetEngine().GetTime().TimeSinceStart(); }
 
-double ParticleEmitter::EmitTime() const {
-    return m_stoppedAt ? *m_stoppedAt : GetEngine().GetTime().FrameStartTime();
+double ParticleEmitter::SteppedTo() const {
+    const Time& time = GetEngine().GetTime();
+    return GetGameObject().GetScene().LatePassWentPast(*this) ? time.TimeSinceStart() : time.FrameStartTime();
 }
+
+double ParticleEmitter::EmitTime() const { return m_stoppedAt ? *m_stoppedAt : SteppedTo(); }
 
 void ParticleEmitter::Unwrap() {
     std::rotate(m_particles.begin(), m_particles.begin() + static_cast<std::ptrdiff_t>(m_oldest), m_particles.end());

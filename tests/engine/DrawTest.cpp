@@ -179,15 +179,19 @@ TEST(Draw, ACullGroupOffScreenSkipsWhatItHoldsButNotWhatDrawsAwayFromIt) {
 namespace {
 
 // From its per-frame step, as the game's routines do: emits, and stops or restarts the
-// emitter, on the frames it is told.
+// emitter, on the frames it is told; and emits from its after-update step, which runs
+// after the emitter's place (made later).
 class SparkDriver : public engine::Behaviour<SparkDriver> {
 public:
     engine::ParticleEmitter* emitter = nullptr;
-    int emit = 0;
+    int emit = 0, emitLate = 0;
     bool run = true;
     void Update() override {
         if (emitter->Enabled() != run) emitter->SetEnabled(run);
         if (emit > 0) emitter->Emit(emit);
+    }
+    void LateUpdate() override {
+        if (emitLate > 0) emitter->Emit(emitLate);
     }
 };
 
@@ -195,9 +199,10 @@ public:
 
 // Particles are not stepped each frame but worked out when read: they show what a step
 // after the frame's updates would give (velocity, then position, the dead dropped, the
-// oldest out when the pool is full), at a fast and a slow frame rate, the emitter
-// stopped for a while (its particles stand still) and emitting meanwhile, and with
-// shorter lives later (the newer then die before the older).
+// oldest out when the pool is full), at a fast and a slow frame rate, emitted before
+// and after the emitter's place in the frame, the emitter stopped for a while (its
+// particles stand still) and emitting meanwhile, and with shorter lives later (the newer
+// then die before the older).
 TEST(Particles, WorkedOutWhenReadTheyMatchAFrameByFrameStep) {
     for (const float frame : {1.0f / 60, 1.0f / 10}) {
         SCOPED_TRACE(frame);
@@ -225,12 +230,16 @@ TEST(Particles, WorkedOutWhenReadTheyMatchAFrameByFrameStep) {
             // Later one short life, and another once it is over (while older ones live on).
             driver.emit = f < 40 ? (f % 7 == 0 ? 3 : (f % 3 == 0 ? 1 : 0)) : (f == 40 || f == 55 ? 1 : 0);
             driver.run = f < 20 || f >= 30;
+            driver.emitLate = f % 11 == 5 ? 1 : 0;
             const float multiplier = f < 40 ? 1.0f : 0.3f;
             emitter.SetStartLifetimeMultiplier(multiplier);
-            for (int i = 0; i < driver.emit; ++i) {
-                if (stepped.size() >= 4) stepped.erase(stepped.begin());
-                stepped.push_back({{1, 0, 2}, velocity, 0, 0.47f * multiplier});
-            }
+            auto emit = [&](int count) {
+                for (int i = 0; i < count; ++i) {
+                    if (stepped.size() >= 4) stepped.erase(stepped.begin());
+                    stepped.push_back({{1, 0, 2}, velocity, 0, 0.47f * multiplier});
+                }
+            };
+            emit(driver.emit);
             if (driver.run) {
                 for (Spark& s : stepped) {
                     s.age += frame;
@@ -239,6 +248,7 @@ TEST(Particles, WorkedOutWhenReadTheyMatchAFrameByFrameStep) {
                 }
                 std::erase_if(stepped, [](const Spark& s) { return s.age >= s.lifetime; });
             }
+            emit(driver.emitLate);
             engine.Tick(frame);
             SCOPED_TRACE(f);
             ASSERT_EQ(emitter.AliveCount(), static_cast<int>(stepped.size()));
