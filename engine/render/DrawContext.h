@@ -71,8 +71,9 @@ public:
     // reuse where the frame moves or turns (a hundred chickens of a few poses). The caller
     // promises: the same key and tint always draw the same shapes in the frame's units.
     // Marks nothing when the frame is not a turn and one scale (the shapes are drawn as
-    // always), or inside another group.
-    void BeginGroup(uint32_t key, Color tint = Color::White());
+    // always), or inside another group. Returns false when the back end keeps the picture
+    // already: until EndGroup nothing is drawn, and the caller may skip its drawing.
+    bool BeginGroup(uint32_t key, Color tint = Color::White());
     void EndGroup();
 
 private:
@@ -88,6 +89,7 @@ private:
     static constexpr size_t kNoGroup = ~size_t{0};
     size_t m_group = kNoGroup; // the open group's command
     int m_groupDepth = 0;      // BeginGroup calls not yet ended
+    bool m_skipping = false;   // inside a group the back end keeps: nothing is drawn
 };
 
 } // namespace engine

@@ -109,12 +109,18 @@ size_t DrawList::BeginGroup(uint32_t key, Color tint, Vec2 origin, float rotatio
     c.rotation = rotation;
     c.radius = mirrored ? -1.0f : 1.0f;
     c.first = key;
+    float box[4];
+    if (m_kept && m_kept->Keeps(c, box)) {
+        c.bold = true;
+        c.stroke = {box[0], box[1], box[2], box[3]};
+    }
     m_commands.push_back(c);
     return m_commands.size() - 1;
 }
 
 void DrawList::EndGroup(size_t group) {
-    if (group >= m_commands.size() || m_commands[group].kind != DrawKind::Group) return;
+    if (group >= m_commands.size() || m_commands[group].kind != DrawKind::Group || m_commands[group].IsKeptGroup())
+        return;
     if (group + 1 == m_commands.size()) {
         m_commands.pop_back();
         return;

@@ -2,7 +2,9 @@
 // y down): rectangles (optionally rounded and rotated), ellipses, polygons, lines,
 // text and clip regions, in drawing order. Back ends replay it; tests query it.
 // A group marks the commands after it as one picture a back end may keep and reuse
-// (see DrawContext::BeginGroup); a back end that ignores groups draws the same.
+// (see DrawContext::BeginGroup); a back end that ignores groups draws the same. A back end
+// that tells the list which pictures it keeps (KeptPictures) is given a kept group as its
+// group command alone: the commands it would hold are not filled at all.
 // Clearing keeps the storage, so a steady frame fills it without allocating.
 #pragma once
 
@@ -38,7 +40,23 @@ struct DrawCommand {
     uint32_t count = 0; // a group: the number of commands it holds, right after it
     // A group's frame (see DrawList::BeginGroup): x, y its origin, rotation its turn,
     // w its pixels per unit (rounded to 1/1024), radius -1 when it is mirrored (else 1);
-    // fill its tint.
+    // fill its tint. A group whose picture the back end keeps holds no commands: bold
+    // marks it, and stroke holds the screen box its picture covers (x0, y0, x1, y1 as
+    // r, g, b, a), for working out what changed on screen.
+    bool IsKeptGroup() const { return kind == DrawKind::Group && bold; }
+};
+
+// A back end that keeps group pictures from frame to frame says which it holds, so that
+// the list leaves out what it would not read.
+class KeptPictures {
+public:
+    // Whether the picture of the group command `group` (its key, tint, scale, mirroring,
+    // origin and turn are set) is kept and can be drawn from that command alone; if so,
+    // `box` receives the screen pixels the picture covers: x0, y0, x1, y1.
+    virtual bool Keeps(const DrawCommand& group, float (&box)[4]) const = 0;
+
+protected:
+    ~KeptPictures() = default;
 };
 
 // Keys of kept pictures: a process-wide id for each kind of picture, and a variant of it
@@ -69,10 +87,14 @@ public:
     void PopClip();
     // Opens a group of the commands that follow, until EndGroup with the index returned.
     // The caller promises that the same key, tint, scale and mirroring give the same
-    // commands in the frame's own pixels: origin at (0, 0), not turned.
+    // commands in the frame's own pixels: origin at (0, 0), not turned. A group the back
+    // end keeps (see SetKeptPictures) is closed at once: the caller adds nothing to it.
     size_t BeginGroup(uint32_t key, Color tint, Vec2 origin, float rotation, float scale, bool mirrored);
-    // Closes it; a group that holds nothing is taken away.
+    // Closes it; a group that holds nothing is taken away (a kept one stays).
     void EndGroup(size_t group);
+    // The back end's kept pictures, asked at each group; null (the default): none, every
+    // group is filled with its commands.
+    void SetKeptPictures(const KeptPictures* kept) { m_kept = kept; }
 
     const std::vector<DrawCommand>& Commands() const { return m_commands; }
     std::span<const Vec2> Points(const DrawCommand& c) const { return {m_points.data() + c.first, c.count}; }
@@ -100,6 +122,7 @@ private:
     std::vector<Vec2> m_points;
     std::string m_text;
     float m_width = 0, m_height = 0;
+    const KeptPictures* m_kept = nullptr;
 };
 
 } // namespace engine

@@ -36,8 +36,8 @@ void ChickenRenderer::Draw(engine::DrawContext& ctx) const {
         pose = static_cast<int>(std::fmod(std::floor(phase / kPoseAngle), kWalkPoses));
         if (pose < 0) pose += kWalkPoses;
     }
-    ctx.BeginGroup(engine::PictureKey(picture, static_cast<uint32_t>(pose)));
-    Chicken().draw(ctx, engine::Color::White(), pose == kWalkPoses ? -1.0f : static_cast<float>(pose * kPoseAngle));
+    if (ctx.BeginGroup(engine::PictureKey(picture, static_cast<uint32_t>(pose))))
+        Chicken().draw(ctx, engine::Color::White(), pose == kWalkPoses ? -1.0f : static_cast<float>(pose * kPoseAngle));
     ctx.EndGroup();
 }
 

@@ -154,8 +154,7 @@ template <int Tier> void DrawHatchery(DrawContext& ctx, Color tint, float) {
     // One picture for each tier and tint: a back end that keeps pictures draws a tower of
     // like buildings (and redraws one where chickens walk in at its door) by copying.
     static const uint32_t picture = engine::NewPictureId();
-    ctx.BeginGroup(engine::PictureKey(picture, Tier), tint);
-    DrawHatcheryShapes<Tier>(ctx, tint);
+    if (ctx.BeginGroup(engine::PictureKey(picture, Tier), tint)) DrawHatcheryShapes<Tier>(ctx, tint);
     ctx.EndGroup();
 }
 

@@ -65,9 +65,11 @@ Box CommandBox(const DrawList& list, const DrawCommand& c) {
         b.Add(c.x - r, c.y - r, c.x + r, c.y + r);
         break;
     }
+    case DrawKind::Group: // a kept picture covers its box; else the commands it holds have theirs
+        if (c.IsKeptGroup()) b.Add(c.stroke.r - kMargin, c.stroke.g - kMargin, c.stroke.b + kMargin, c.stroke.a + kMargin);
+        break;
     case DrawKind::PushClip:
     case DrawKind::PopClip:
-    case DrawKind::Group: // draws nothing itself: the commands it holds have their boxes
         break;
     }
     return b;

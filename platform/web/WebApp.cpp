@@ -42,6 +42,10 @@ EM_JS(double, egg_replay,
       (const void* commands, int count, const void* points, const char* text, double tickMs, double fillMs), {
           return EggTower.replay(HEAPU8.buffer, commands, count, points, text, tickMs, fillMs);
       });
+// For tests: the last frame with every group's commands (see WebApp::FillWhole).
+EM_JS(void, egg_take_whole, (const void* commands, int count, const void* points, const char* text), {
+    EggTower.takeWhole(HEAPU8.buffer, commands, count, points, text);
+});
 
 } // namespace
 
@@ -65,10 +69,24 @@ EMSCRIPTEN_KEEPALIVE void egg_focus(int focused) {
 EMSCRIPTEN_KEEPALIVE void egg_reduced_motion(int reduce) {
     if (g_app) g_app->OnReducedMotion(reduce != 0);
 }
+// The words of the group command that pick a picture (key, tint, scale, mirroring, see
+// PagePictures), and its box in the group's frame while kept.
+EMSCRIPTEN_KEEPALIVE void egg_picture_kept(uint32_t key, uint32_t tint0, uint32_t tint1, uint32_t tint2,
+                                           uint32_t tint3, uint32_t scale, uint32_t mirror, int kept, float x0,
+                                           float y0, float x1, float y1) {
+    if (g_app) g_app->OnPicture({key, tint0, tint1, tint2, tint3, scale, mirror}, kept != 0, x0, y0, x1, y1);
+}
+EMSCRIPTEN_KEEPALIVE void egg_pictures_forgotten() {
+    if (g_app) g_app->OnPicturesForgotten();
+}
+EMSCRIPTEN_KEEPALIVE void egg_fill_whole() {
+    if (g_app) g_app->FillWhole();
+}
 }
 
 WebApp::WebApp() {
     g_app = this;
+    m_list.SetKeptPictures(&m_pictures);
 }
 
 WebApp::~WebApp() {
@@ -143,6 +161,20 @@ void WebApp::OnPageHide() {
     // The page may be frozen or closed without another chance.
     SetPaused(true);
     if (m_engine) m_engine->NotifyMayEnd();
+}
+
+void WebApp::OnPicture(const PagePictures::Key& key, bool kept, float x0, float y0, float x1, float y1) {
+    if (kept)
+        m_pictures.Keep(key, x0, y0, x1, y1);
+    else
+        m_pictures.Forget(key);
+}
+
+void WebApp::FillWhole() {
+    if (!m_engine) return;
+    m_engine->Draw(m_wholeList);
+    const auto& commands = m_wholeList.Commands();
+    egg_take_whole(commands.data(), static_cast<int>(commands.size()), m_wholeList.PointData(), m_wholeList.TextData());
 }
 
 void WebApp::OnFocus(bool focused) {

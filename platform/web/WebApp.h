@@ -11,6 +11,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/render/DrawList.h"
+#include "platform/web/PagePictures.h"
 #include "platform/web/WebClipboard.h"
 
 #include <functional>
@@ -41,6 +42,12 @@ public:
     // The system's reduced-motion setting, at start and on every change.
     void OnReducedMotion(bool reduce);
     void Frame();
+    // The page's replay keeps a group picture (kept) or let it go (see PagePictures).
+    void OnPicture(const PagePictures::Key& key, bool kept, float x0, float y0, float x1, float y1);
+    void OnPicturesForgotten() { m_pictures.ForgetAll(); }
+    // For tests: the last frame filled again with every group's commands, handed to the
+    // page (the game not advanced).
+    void FillWhole();
 
     static constexpr double kIdleAfterMs = 3000;
     // With no finger down for a while the page runs at 30 frames a second, as the desktop
@@ -56,6 +63,8 @@ private:
     engine::Engine* m_engine = nullptr;
     WebClipboard m_clipboard;
     engine::DrawList m_list;
+    PagePictures m_pictures;
+    engine::DrawList m_wholeList; // see FillWhole
     FrameHook m_beforeTick;
     double m_lastFrame = 0;  // ms, the last frame that ran
     double m_lastVsync = 0;  // ms, the last animation frame the browser gave us

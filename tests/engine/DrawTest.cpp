@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -369,4 +370,71 @@ TEST(DrawGroup, OnlyAFrameOfOneScaleMakesAGroupAndEmptyOrNestedGroupsMakeNone) {
         EXPECT_EQ(groups, c.groups);
         EXPECT_EQ(shapes, c.empty ? 0 : (c.nested ? 8 : 4)); // the shapes are drawn either way
     }
+}
+
+namespace {
+
+// A back end that keeps the pictures of some keys, each covering 10 pixels round its origin.
+struct KeepsKeys final : engine::KeptPictures {
+    std::vector<uint32_t> keys;
+    bool Keeps(const engine::DrawCommand& group, float (&box)[4]) const override {
+        if (std::find(keys.begin(), keys.end(), group.first) == keys.end()) return false;
+        box[0] = group.x - 10, box[1] = group.y - 10, box[2] = group.x + 10, box[3] = group.y + 10;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(DrawGroup, AKeptPictureIsSentAsItsGroupAloneAndABackEndKeepingNoneGetsEveryCommand) {
+    // Groups of keys 1, 2 and 1 again (a nested group and a text inside), then a shape outside any group.
+    auto fill = [](DrawList& list, std::vector<bool>& drawn) {
+        list.SetScreenSize(800, 600);
+        engine::DrawContext ctx(list, 0);
+        for (uint32_t key : {1u, 2u, 1u}) {
+            ctx.SetFrame({{100.0f * key, 50}, {0, 30}, {-30, 0}});
+            drawn.push_back(ctx.BeginGroup(key));
+            drawn.push_back(ctx.BeginGroup(9));
+            DrawPicture(ctx);
+            ctx.EndGroup();
+            ctx.Text("inside", {0, 0}, 1, engine::Color::White());
+            ctx.EndGroup();
+        }
+        ctx.SetFrame({});
+        ctx.Rect({5, 5}, {2, 2}, engine::Color::White());
+    };
+    DrawList plain, none, some;
+    KeepsKeys keepsNone, keepsOne;
+    keepsOne.keys = {1};
+    none.SetKeptPictures(&keepsNone);
+    some.SetKeptPictures(&keepsOne);
+    std::vector<bool> drawnPlain, drawnNone, drawnSome;
+    fill(plain, drawnPlain);
+    fill(none, drawnNone);
+    fill(some, drawnSome);
+
+    ASSERT_EQ(none.Commands().size(), plain.Commands().size());
+    for (size_t i = 0; i < plain.Commands().size(); ++i) {
+        const auto &a = plain.Commands()[i], &b = none.Commands()[i];
+        EXPECT_TRUE(a.kind == b.kind && a.x == b.x && a.y == b.y && a.count == b.count && !b.IsKeptGroup()) << i;
+    }
+    EXPECT_EQ(drawnNone, std::vector<bool>(6, true));
+
+    // Key 1 twice as its group alone, marked kept with its box; key 2 whole, as before.
+    EXPECT_EQ(drawnSome, (std::vector<bool>{false, false, true, true, false, false}));
+    const auto& c = some.Commands();
+    ASSERT_EQ(c.size(), 1 + (1 + 5) + 1 + 1u);
+    for (size_t at : {size_t{0}, size_t{7}}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(c[at].IsKeptGroup());
+        EXPECT_EQ(c[at].first, 1u);
+        EXPECT_EQ(c[at].count, 0u);
+        EXPECT_EQ(c[at].stroke, engine::Color(c[at].x - 10, c[at].y - 10, c[at].x + 10, c[at].y + 10));
+    }
+    EXPECT_FALSE(c[1].IsKeptGroup());
+    EXPECT_EQ(c[1].first, 2u);
+    EXPECT_EQ(c[1].count, 5u);
+    EXPECT_EQ(c[6].kind, engine::DrawKind::Text);
+    EXPECT_EQ(c[8].kind, engine::DrawKind::Rect); // drawing goes on after a kept group
+    EXPECT_EQ(some.FindText("inside"), &c[6]);
 }

@@ -52,6 +52,28 @@ TEST(FrameDamage, AChangedLabelChangesAtLeastWhereItsTextCanReach) {
     EXPECT_TRUE(Holds(area, 128, 12, 172, 28));
 }
 
+// A group whose picture the back end keeps comes without its shapes: it changes where
+// the box of its picture was and is.
+TEST(FrameDamage, AKeptGroupChangesWhereItsPictureWasAndIs) {
+    struct KeepsAll final : engine::KeptPictures {
+        bool Keeps(const engine::DrawCommand& g, float (&box)[4]) const override {
+            box[0] = g.x - 8, box[1] = g.y - 6, box[2] = g.x + 8, box[3] = g.y + 6;
+            return true;
+        }
+    } keeps;
+    auto kept = [&](float x) {
+        return [&keeps, x](DrawList& l) {
+            l.SetKeptPictures(&keeps);
+            l.EndGroup(l.BeginGroup(1, Color::White(), {x, 60}, 0.5f, 4, false));
+        };
+    };
+    IntRect area;
+    EXPECT_EQ(FrameDamage::Compare(Frame(40, "$120", kept(120)), Frame(40, "$120", kept(120)), area), Change::None);
+    ASSERT_EQ(FrameDamage::Compare(Frame(40, "$120", kept(120)), Frame(40, "$120", kept(150)), area), Change::Area);
+    EXPECT_TRUE(Holds(area, 112, 54, 158, 66));
+    EXPECT_GT(area.x, 60); // the rectangle was left alone
+}
+
 // Lists of different lengths are lined up by the fewest commands added and taken away:
 // what was added or taken away changed where it is or was, a shape lined up with one that
 // moved changed in both places, and the rest (drawn in the same order) did not change.

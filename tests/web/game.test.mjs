@@ -104,6 +104,9 @@ test('the late game looks the same from kept pictures as drawn shape by shape, a
     return shapes;
   };
   const before = await compare();
+  // The chickens and barns come as their groups alone, the pictures kept (the shapes
+  // compared with above are the same frame filled again whole).
+  assert.ok(await page.evaluate(() => EggTower.stats.kept > 100), 'groups came without their shapes');
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 780, deviceScaleFactor: 2, mobile: true });
   await page.waitForFunction(() => EggTower.page.canvas.width === 720, null, { timeout: 5000 });

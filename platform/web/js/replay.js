@@ -19,6 +19,9 @@
 // mirroring wherever its frame moves or turns: a chicken in one of its poses) is drawn once
 // into a small canvas of its own, in the frame's pixels, and then copied turned and moved
 // with one drawImage; the least recently used pictures go when they take too much memory.
+// The game is told which pictures are kept (those without text): it then sends such a
+// group as its command alone, marked kept and with the box it covers, and none of the
+// shapes it holds; a picture let go is told too, before the next frame is filled.
 
 const STRIDE = 76; // bytes per command
 const WORDS = STRIDE / 4;
@@ -55,8 +58,10 @@ function channel(v) {
 }
 
 export class Replayer {
-  constructor(canvas) {
+  // `game`: the wasm module told of the pictures kept (see PagePictures.h), or null.
+  constructor(canvas, game = null) {
     this.canvas = canvas;
+    this.game = game;
     this.ctx = canvas.getContext('2d', { alpha: false });
     // A canvas whose content the browser dropped comes back blank: everything drawn again.
     this.restored = () => this.invalidate();
@@ -88,14 +93,20 @@ export class Replayer {
     this.usePictures = true;
     this.drawing = null;    // the picture being drawn, if any
     this.frame = 0;
+    this.keptDrawn = 0;     // groups of the last frame drawn that came kept
+    this.views = null;      // this frame's command views while it is played (see makeRoom)
+    this.wholeFrame = null; // for tests: a frame with every group's shapes (see takeWhole)
     this.base = null;       // the transform of what is drawn (null: the canvas's own pixels)
     this.resetState();
   }
 
   // Draws the last frame again, whole, from the copy kept for comparison: tests check that
   // the partial redraws (and, with `shapes`, the kept group pictures) left the same picture.
+  // A group kept is drawn from its picture either way; with `shapes`, the frame drawn is
+  // the one given to takeWhole(), which holds every group's shapes.
   replayLastWhole(shapes = false) {
-    const prev = this.previous;
+    const fromWhole = shapes && this.wholeFrame !== null, last = this.previous;
+    const prev = fromWhole ? this.wholeFrame : last;
     if (!prev) return;
     const words = new Uint8Array(prev.words.buffer), points = new Uint8Array(prev.points.buffer);
     const buffer = new ArrayBuffer(words.length + points.length + Math.ceil(prev.bytes.length / 4) * 4 + 4);
@@ -113,6 +124,8 @@ export class Replayer {
     this.whole = false;
     this.usePictures = true;
     Object.assign(this, { backdrop, backdropCount, settledFrames, settledRun });
+    // The next frame is compared with the frame as it came, which shows the same.
+    if (fromWhole) { this.spare = this.previous; this.previous = last; }
   }
 
   // The canvas was resized or its content lost: the next frame is drawn whole (and the
@@ -120,9 +133,40 @@ export class Replayer {
   invalidate() {
     this.previous = null;
     this.dropBackdrop();
+    this.forgetPictures();
+    this.resetState();
+  }
+
+  forgetPictures() {
     this.pictures.clear();
     this.picturePixels = 0;
-    this.resetState();
+    if (this.game) this.game._egg_pictures_forgotten();
+  }
+
+  // For tests: keeps a copy of a frame (as the wasm heap holds it) for replayLastWhole(true).
+  takeWhole(buffer, commands, count, points, text) {
+    this.wholeFrame = this.copyFrame(buffer, commands, count, points, text, null);
+  }
+
+  // Tells the game that the picture of entry `e` is kept (or is no more), by the words of
+  // the group command that pick it and its box in the group's frame.
+  tellPicture(e, kept) {
+    if (!this.game || !e.told) return;
+    if (!kept) e.told = false;
+    this.game._egg_picture_kept(e.key, e.tint0, e.tint1, e.tint2, e.tint3, e.scale, e.mirror, kept ? 1 : 0,
+                                e.x, e.y, e.x + e.pixelsWide, e.y + e.pixelsHigh);
+  }
+
+  // The kept picture entry of the group command at word `i`, or undefined.
+  entryFor(u, i) {
+    const kept = this.pictures.get(u[i + 17]);
+    if (kept === undefined) return undefined;
+    for (let k = 0; k < kept.length; k++) {
+      const e = kept[k];
+      if (e.tint0 === u[i + 1] && e.tint1 === u[i + 2] && e.tint2 === u[i + 3] && e.tint3 === u[i + 4] &&
+          e.scale === u[i + 12] && e.mirror === u[i + 15]) return e;
+    }
+    return undefined;
   }
 
   dropBackdrop() {
@@ -382,6 +426,10 @@ export class Replayer {
       box[0] = left; box[1] = top; box[2] = left + w; box[3] = top + h;
       return true;
     }
+    if (kind === KIND_GROUP && b[o + 3] !== 0) { // kept: the box its picture covers
+      box[0] = f[i + 5] - pad; box[1] = f[i + 6] - pad; box[2] = f[i + 7] + pad; box[3] = f[i + 8] + pad;
+      return true;
+    }
     return false;
   }
 
@@ -420,7 +468,15 @@ export class Replayer {
   }
 
   // Keeps a copy of the frame for the next comparison, in buffers reused from frame to frame.
-  keep(buffer, commands, count, points, text, u, b) {
+  keep(buffer, commands, count, points, text) {
+    const spare = this.copyFrame(buffer, commands, count, points, text, this.spare);
+    this.spare = this.previous;
+    this.previous = spare;
+  }
+
+  // A copy of a frame: { words, points, bytes, count }, in the buffers of `spare` if they are large enough.
+  copyFrame(buffer, commands, count, points, text, spare) {
+    const u = new Uint32Array(buffer, commands, count * WORDS), b = new Uint8Array(buffer, commands, count * STRIDE);
     let pointsUsed = 0, bytesUsed = 0;
     for (let n = 0; n < count; n++) {
       const i = n * WORDS, kind = b[n * STRIDE];
@@ -428,7 +484,6 @@ export class Replayer {
       else if (kind === KIND_TEXT) bytesUsed = Math.max(bytesUsed, u[i + 17] + u[i + 18]);
     }
     const grow = (old, Type, n) => (old !== null && old.length >= n ? old : new Type(Math.max(n, old ? old.length * 2 : 0)));
-    let spare = this.spare;
     if (spare === null) spare = { words: null, points: null, bytes: null, count: 0 };
     spare.words = grow(spare.words, Uint32Array, count * WORDS);
     spare.points = grow(spare.points, Float32Array, pointsUsed * 2);
@@ -437,8 +492,7 @@ export class Replayer {
     spare.points.set(new Float32Array(buffer, points, pointsUsed * 2));
     spare.bytes.set(new Uint8Array(buffer, text, bytesUsed));
     spare.count = count;
-    this.spare = this.previous;
-    this.previous = spare;
+    return spare;
   }
 
   // What to draw of this frame: 'all', 'none', or 'some' (then this.rects[0 .. rectCount)
@@ -446,7 +500,7 @@ export class Replayer {
   // comparison.
   damage(buffer, commands, count, points, text, f, u, b, p, bytes) {
     const prev = this.previous;
-    this.keep(buffer, commands, count, points, text, u, b);
+    this.keep(buffer, commands, count, points, text);
     this.run = prev === null ? 0 : this.leadingRun(prev, count, u, b, p, bytes);
     if (prev === null || prev.count !== count) return 'all';
     const pw = prev.words, pf = new Float32Array(pw.buffer), pb = new Uint8Array(pw.buffer);
@@ -537,30 +591,28 @@ export class Replayer {
   // lies in the group's frame (origin at the group's, not turned).
   picture(f, u, b, p, bytes, n, end) {
     const i = n * WORDS, key = u[i + 17];
+    const found = this.entryFor(u, i);
+    if (found !== undefined) {
+      found.used = this.frame;
+      return found.canvas === null ? null : found;
+    }
     let kept = this.pictures.get(key);
-    if (kept !== undefined) {
-      for (let k = 0; k < kept.length; k++) {
-        const e = kept[k];
-        if (e.tint0 === u[i + 1] && e.tint1 === u[i + 2] && e.tint2 === u[i + 3] && e.tint3 === u[i + 4] &&
-            e.scale === u[i + 12] && e.mirror === u[i + 15]) {
-          e.used = this.frame;
-          return e.canvas === null ? null : e;
-        }
-      }
-    } else {
+    if (kept === undefined) {
       kept = [];
       this.pictures.set(key, kept);
     }
-    const e = { tint0: u[i + 1], tint1: u[i + 2], tint2: u[i + 3], tint3: u[i + 4], scale: u[i + 12], mirror: u[i + 15],
-                canvas: null, x: 0, y: 0, used: this.frame, pixels: 0 };
+    const e = { key, tint0: u[i + 1], tint1: u[i + 2], tint2: u[i + 3], tint3: u[i + 4], scale: u[i + 12], mirror: u[i + 15],
+                canvas: null, x: 0, y: 0, pixelsWide: 0, pixelsHigh: 0, used: this.frame, pixels: 0, told: false };
     kept.push(e);
     // The box of its shapes in the frame: (screen - origin) turned back.
     const ox = f[i + 10], oy = f[i + 11], c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
     let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
     const box = this.box;
+    let texts = false;
     for (let m = n + 1; m < end; m++) {
       const kind = b[m * STRIDE];
       if (kind > KIND_TEXT) return null; // clips and groups inside: shape by shape
+      if (kind === KIND_TEXT) texts = true;
       if (!this.bounds(f, u, b, m * WORDS, m * STRIDE, p, bytes)) continue;
       for (let corner = 0; corner < 4; corner++) {
         const dx = box[corner & 1 ? 2 : 0] - ox, dy = box[corner & 2 ? 3 : 1] - oy;
@@ -574,7 +626,7 @@ export class Replayer {
     if (w > PICTURE_MAX_SIDE || h > PICTURE_MAX_SIDE) return null;
     if (!this.makeRoom(w * h)) { kept.pop(); return null; } // tried again when there is room
     e.canvas = newCanvas(w, h, this.restored);
-    e.x = x0; e.y = y0; e.pixels = w * h;
+    e.x = x0; e.y = y0; e.pixelsWide = w; e.pixelsHigh = h; e.pixels = w * h;
     this.picturePixels += e.pixels;
     // Its shapes drawn under the inverse of the frame, with the context's cached state swapped in.
     const ctx = this.ctx, record = this.record, base = this.base;
@@ -590,7 +642,18 @@ export class Replayer {
     this.base = base;
     this.drawing = null;
     this.resetState();
+    // Texts stay in the list, where tests and the screen reader's checks find them.
+    e.told = !texts;
+    this.tellPicture(e, true);
     return e;
+  }
+
+  // A group came kept whose picture is gone (which dropping only pictures unused in the
+  // frame should rule out): the game is told to send every group again, and the next
+  // frame is drawn whole.
+  lostKept() {
+    this.forgetPictures();
+    this.previous = null;
   }
 
   pictureCount() {
@@ -603,6 +666,13 @@ export class Replayer {
   // the pictures of this frame alone would not leave room.
   makeRoom(pixels) {
     if (this.picturePixels + pixels <= PICTURE_PIXELS) return true;
+    // The groups this frame sends kept must find their pictures, wherever they come in it.
+    const views = this.views;
+    for (let n = 0; views !== null && n < views.count; n++) {
+      if (views.b[n * STRIDE] !== KIND_GROUP || views.b[n * STRIDE + 3] === 0) continue;
+      const e = this.entryFor(views.u, n * WORDS);
+      if (e !== undefined) e.used = this.frame;
+    }
     const all = [];
     for (const kept of this.pictures.values()) for (const e of kept) if (e.canvas !== null && e.used < this.frame) all.push(e);
     all.sort((a, z) => a.used - z.used);
@@ -610,6 +680,7 @@ export class Replayer {
     for (let k = 0; k < all.length && this.picturePixels > goal; k++) {
       all[k].canvas = null; // drawn again when it is next seen
       this.picturePixels -= all[k].pixels;
+      this.tellPicture(all[k], false);
     }
     for (const [key, kept] of this.pictures) {
       const live = kept.filter((e) => e.canvas !== null || e.pixels === 0); // or known to be drawn shape by shape
@@ -682,12 +753,14 @@ export class Replayer {
     const b = new Uint8Array(buffer, commands, count * STRIDE);
     const p = new Float32Array(buffer, points);
     const bytes = new Uint8Array(buffer, text);
+    this.views = { u, b, count };
     const changed = this.damage(buffer, commands, count, points, text, f, u, b, p, bytes);
     if (!this.whole) this.updateBackdrop(f, u, b, p, bytes, count);
     const some = changed === 'some';
     this.redrawn = changed === 'none' ? 0 : some ? this.redrawnArea / (this.canvas.width * this.canvas.height) : 1;
-    if (changed === 'none') return performance.now() - start; // the canvas already shows it
+    if (changed === 'none') { this.views = null; return performance.now() - start; } // the canvas already shows it
     if (this.record) this.record = [];
+    this.keptDrawn = 0;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     if (some) {
       ctx.save();
@@ -714,6 +787,7 @@ export class Replayer {
       ctx.restore();
       this.resetState();
     }
+    this.views = null;
     return performance.now() - start;
   }
 
@@ -807,9 +881,18 @@ export class Replayer {
       } else if (kind === KIND_POP) {
         flush();
         if (clips > 0) { ctx.restore(); clips--; this.resetState(); }
-      } else if (kind === KIND_GROUP && this.usePictures && this.drawing === null) {
+      } else if (kind === KIND_GROUP && (b[o + 3] !== 0 || this.usePictures) && this.drawing === null) {
         const groupEnd = Math.min(end, n + 1 + u[i + 18]);
-        const pic = this.picture(f, u, b, p, bytes, n, groupEnd);
+        let pic = null;
+        if (b[o + 3] !== 0) { // kept: no shapes follow
+          const e = this.entryFor(u, i);
+          if (e !== undefined && e.canvas !== null) pic = e;
+          if (pic === null) { this.lostKept(); continue; }
+          e.used = this.frame;
+          this.keptDrawn++;
+        } else {
+          pic = this.picture(f, u, b, p, bytes, n, groupEnd);
+        }
         if (pic === null) continue; // its shapes follow, drawn one by one
         if (this.record) for (let m = n + 1; m < groupEnd; m++) if (b[m * STRIDE] === KIND_TEXT) this.recordText(f, u, m * WORDS, bytes);
         n = groupEnd - 1;

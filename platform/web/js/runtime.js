@@ -17,6 +17,7 @@ const stats = {
   redrawn: 0, // the share of the canvas drawn again, summed over the frames
   backdrop: 0, // the leading commands drawn from the replay's backdrop in the last frame
   pictures: 0, // the group pictures the replay keeps
+  kept: 0, // the groups that came kept (without their shapes) in the last frame drawn
   reset() { this.frames = 0; this.tick = 0; this.fill = 0; this.replay = 0; this.redrawn = 0; },
 };
 
@@ -30,6 +31,7 @@ globalThis.EggTower = {
   redrawWhole(tolerance, shapes = false) {
     const canvas = page.canvas, ctx = canvas.getContext('2d');
     const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+    if (shapes) page.module._egg_fill_whole(); // the same frame with the shapes of the groups sent kept
     replayer.replayLastWhole(shapes);
     page.screen.present(null, 0);
     const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
@@ -40,9 +42,12 @@ globalThis.EggTower = {
     }
     return differing;
   },
+  takeWhole(buffer, commands, count, points, text) {
+    replayer.takeWhole(buffer, commands, count, points, text);
+  },
   replay(buffer, commands, count, points, text, tickMs, fillMs) {
     if (!replayer) {
-      replayer = new Replayer(page.canvas);
+      replayer = new Replayer(page.canvas, page.module);
       page.onCanvasReset = () => replayer.invalidate();
     }
     // Tests ask for the texts of each frame (in canvas pixels) by setting recordTexts.
@@ -73,6 +78,7 @@ globalThis.EggTower = {
     stats.redrawn += replayer.redrawn;
     stats.backdrop = replayer.backdropCount;
     stats.pictures = replayer.pictureCount();
+    if (replayer.redrawn > 0) stats.kept = replayer.keptDrawn;
     return ms;
   },
 };

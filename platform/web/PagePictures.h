@@ -1,0 +1,38 @@
+// The group pictures the page's replay keeps (see replay.js), as the page reports them:
+// a group the replay holds a picture of is filled as its group command alone. Matched as
+// the replay matches them, by the bits of the key, tint, scale and mirroring; the box is
+// the picture's in the group's frame (origin at the group's, not turned).
+#pragma once
+
+#include "engine/render/DrawList.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class PagePictures final : public engine::KeptPictures {
+public:
+    // The seven words of a group command that pick its picture: key, tint (4), scale, mirroring.
+    using Key = std::array<uint32_t, 7>;
+    void Keep(const Key& key, float x0, float y0, float x1, float y1);
+    void Forget(const Key& key);
+    void ForgetAll() { m_kept.clear(); }
+
+    bool Keeps(const engine::DrawCommand& group, float (&box)[4]) const override;
+    static Key KeyOf(const engine::DrawCommand& group);
+
+private:
+    // A late-game screen shows about twenty pictures: looked up in order, the last one
+    // found first (a run of chickens in one pose).
+    struct Entry {
+        Key key;
+        float x0, y0, x1, y1;
+    };
+    const Entry* Find(const Key& key) const;
+    std::vector<Entry> m_kept;
+    mutable size_t m_last = 0;
+};
+
+} // namespace platform
