@@ -9,6 +9,7 @@
 // Not a test: figures vary with the machine and its load, so each figure is taken --runs
 // times (default 3) and printed as min / median, with the load average before and after.
 // Usage: node tools/bench-web.mjs [--runs 3] [--idle-seconds 30] [--late-seconds 10]
+//                                 [--only first,late,idle] (some of the three parts)
 import { chromium } from 'playwright-core';
 import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -20,6 +21,7 @@ const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0
 const idleSeconds = option('--idle-seconds', 30);
 const lateSeconds = option('--late-seconds', 10);
 const runs = Math.max(1, option('--runs', 3));
+const only = args.includes('--only') ? args[args.indexOf('--only') + 1].split(',') : ['first', 'late', 'idle'];
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
 const ARGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
               '--disable-component-update', '--disable-sync'];
@@ -60,7 +62,7 @@ const browser = await chromium.launch({ executablePath: chromiumPath(), headless
 console.log(`load average before: ${loadAverage()}; ${runs} runs of each, figures min / median`);
 
 // 1 and 2: the first visit, service worker included.
-{
+if (only.includes('first')) {
   const bytes = [], raw = [], files = [], firstFrames = [];
   for (let run = 0; run < runs; run++) {
     const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 3 });
@@ -83,7 +85,7 @@ console.log(`load average before: ${loadAverage()}; ${runs} runs of each, figure
 }
 
 // 3: the late game at pixel ratio 2.
-{
+if (only.includes('late')) {
   const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 2 });
   const ints = { floors_amount: 30, PLayerLevel: 60, PipeLevel: 150 };
   for (let n = 1; n <= 30; n++) ints[`floor_${n}`] = 300;
@@ -122,7 +124,7 @@ console.log(`load average before: ${loadAverage()}; ${runs} runs of each, figure
 }
 
 // 4: idle CPU of the whole browser (renderer, GPU and browser processes) in a new game.
-{
+if (only.includes('idle')) {
   const shares = [], rates = [], costs = [];
   for (let run = 0; run < runs; run++) {
     const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 3 });

@@ -55,6 +55,7 @@ void Engine::Tick(float realDelta) {
     // Everything of this frame runs in its scene's session, whichever was made last.
     std::optional<Context::Use> use;
     if (scene) use.emplace(scene->GetContext());
+    if (scene) scene->BeginFrame();
     m_queue.Drain();
     if (scene) {
         m_events->Process(*scene, m_input->Queue());

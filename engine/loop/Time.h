@@ -15,6 +15,8 @@ public:
     float UnscaledDeltaTime() const { return m_unscaledDeltaTime; }
     float FixedDeltaTime() const { return kFixedDeltaTime; }
     double TimeSinceStart() const { return m_time; }
+    // Scaled time when this frame began (TimeSinceStart less this frame's scaled delta).
+    double FrameStartTime() const { return m_frameStartTime; }
     double UnscaledTimeSinceStart() const { return m_unscaledTime; }
     float TimeScale() const { return m_timeScale; }
     void SetTimeScale(float scale) { m_timeScale = scale < 0 ? 0 : scale; }
@@ -31,6 +33,7 @@ private:
     float m_deltaTime = 0;
     float m_unscaledDeltaTime = 0;
     double m_time = 0;
+    double m_frameStartTime = 0;
     double m_unscaledTime = 0;
     float m_timeScale = 1;
     uint64_t m_frameCount = 0;

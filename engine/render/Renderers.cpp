@@ -127,13 +127,85 @@ void TextMesh::Draw(DrawContext& ctx) const {
 
 void ParticleEmitter::Awake() { m_particles.reserve(static_cast<size_t>(m_capacity)); }
 
+void ParticleEmitter::OnEnable() {
+    // Stopped particles did not age: they take up their lives where they left them.
+    if (m_stoppedAt) {
+        const double stood = SteppedTo() - *m_stoppedAt;
+        for (Particle& p : m_particles) p.born += stood;
+        m_lastDeath += stood;
+        m_stoppedAt.reset();
+    }
+}
+
+void ParticleEmitter::OnDisable() { m_stoppedAt = SteppedTo(); }
+
+double ParticleEmitter::Now() const { return m_stoppedAt ? *m_stoppedAt : GetEngine().GetTime().TimeSinceStart(); }
+
+double ParticleEmitter::SteppedTo() const {
+    const Time& time = GetEngine().GetTime();
+    return GetGameObject().GetScene().LatePassWentPast(*this) ? time.TimeSinceStart() : time.FrameStartTime();
+}
+
+double ParticleEmitter::EmitTime() const { return m_stoppedAt ? *m_stoppedAt : SteppedTo(); }
+
+void ParticleEmitter::Unwrap() {
+    std::rotate(m_particles.begin(), m_particles.begin() + static_cast<std::ptrdiff_t>(m_oldest), m_particles.end());
+    m_oldest = 0;
+}
+
+void ParticleEmitter::Add(const Particle& p) {
+    if (m_capacity <= 0) return;
+    const size_t capacity = static_cast<size_t>(m_capacity);
+    m_deathsInOrder = m_deathsInOrder && (m_particles.empty() || p.born + p.lifetime >= m_lastDeath);
+    m_lastDeath = p.born + p.lifetime;
+    if (m_particles.size() >= capacity && !m_deathsInOrder) {
+        // A dead particle may lie behind a living one: room first from all the dead.
+        Unwrap();
+        const double time = EmitTime();
+        std::erase_if(m_particles, [time](const Particle& q) { return AgeAt(q, time) >= q.lifetime; });
+        if (m_particles.empty()) m_deathsInOrder = true; // the new one alone is in order
+    }
+    if (m_particles.size() < capacity) {
+        m_particles.push_back(p); // not full: the ring has not turned, the end is the newest
+        return;
+    }
+    // Full: the oldest makes room, dead (then all its room is free) or alive (then all are,
+    // and the oldest goes, as it would from a pool of the living).
+    m_particles[m_oldest] = p;
+    m_oldest = (m_oldest + 1) % m_particles.size();
+}
+
+int ParticleEmitter::AliveCount() const {
+    const double now = Now();
+    return static_cast<int>(
+        std::count_if(m_particles.begin(), m_particles.end(), [now](const Particle& p) { return AgeAt(p, now) < p.lifetime; }));
+}
+
+std::vector<Vec3> ParticleEmitter::Positions() const {
+    std::vector<Vec3> out;
+    const double now = Now();
+    const float frame = GetEngine().GetTime().DeltaTime();
+    for (size_t i = 0; i < m_particles.size(); ++i) {
+        const Particle& p = InOrder(i);
+        if (const float age = AgeAt(p, now); age < p.lifetime) out.push_back(PositionAt(p, age, frame));
+    }
+    return out;
+}
+
+Vec3 ParticleEmitter::PositionAt(const Particle& p, float age, float frame) const {
+    // Each frame adds gravity × frame to the velocity, then velocity × frame to the place:
+    // after n frames of a steady length the fall is gravity × frame² × n(n + 1)/2.
+    return p.origin + p.velocity * age + m_gravity * (0.5f * age * (age + frame));
+}
+
 void ParticleEmitter::Emit(int count) {
     Random& rng = GetEngine().GetRandom();
     Vec3 origin = GetTransform().Position();
+    const double born = EmitTime();
     for (int i = 0; i < count; ++i) {
-        if (static_cast<int>(m_particles.size()) >= m_capacity) m_particles.erase(m_particles.begin());
         Particle p;
-        p.position = origin;
+        p.origin = origin;
+        p.born = born;
         float yaw = rng.Range(-m_spread, m_spread) * 3.14159265f / 180.0f;
         float pitch = rng.Range(-m_spread, m_spread) * 3.14159265f / 180.0f;
         Vec3 d = m_direction;
@@ -143,30 +215,18 @@ void ParticleEmitter::Emit(int count) {
         p.lifetime = m_startLifetime * m_lifetimeMultiplier;
         p.size = m_size * rng.Range(0.8f, 1.2f);
         p.spin = rng.Range(-3.0f, 3.0f);
-        m_particles.push_back(p);
+        Add(p);
     }
-}
-
-void ParticleEmitter::LateUpdate() {
-    const float dt = GetEngine().GetTime().DeltaTime();
-    const Vec3 fall = m_gravity * dt;
-    // One pass: each particle moves, and those still alive close up in order.
-    size_t kept = 0;
-    for (size_t i = 0; i < m_particles.size(); ++i) {
-        Particle& p = m_particles[i];
-        p.age += dt;
-        p.velocity += fall;
-        p.position += p.velocity * dt;
-        if (p.age >= p.lifetime) continue;
-        if (kept != i) m_particles[kept] = p;
-        ++kept;
-    }
-    m_particles.resize(kept);
 }
 
 Bounds ParticleEmitter::GetBounds() const {
     Bounds b{GetTransform().Position(), {0.5f, 0.5f, 0.5f}};
-    for (const auto& p : m_particles) b.Encapsulate({p.position, {p.size, p.size, p.size}});
+    const double now = Now();
+    const float frame = GetEngine().GetTime().DeltaTime();
+    for (const auto& p : m_particles) {
+        const float age = AgeAt(p, now);
+        if (age < p.lifetime) b.Encapsulate({PositionAt(p, age, frame), {p.size, p.size, p.size}});
+    }
     return b;
 }
 
@@ -177,13 +237,19 @@ void ParticleEmitter::Draw(DrawContext& ctx) const {
     const Vec3 origin = GetTransform().Position();
     const Affine2D world{frame.origin, frame.ex.Length() > 0 ? Vec2{frame.ex.Length(), 0} : Vec2{1, 0},
                          Vec2{0, -frame.ey.Length()}};
-    for (const auto& p : m_particles) {
-        float t = p.lifetime > 0 ? p.age / p.lifetime : 1;
+    const double now = Now();
+    const float step = GetEngine().GetTime().DeltaTime();
+    for (size_t i = 0; i < m_particles.size(); ++i) { // oldest first: the newest drawn on top
+        const Particle& p = InOrder(i);
+        const float age = AgeAt(p, now);
+        if (age >= p.lifetime) continue; // its life is over
+        const Vec3 at = PositionAt(p, age, step);
+        float t = p.lifetime > 0 ? age / p.lifetime : 1;
         float alpha = t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f;
         Color c = m_color.WithAlpha(m_color.a * alpha);
         ctx.SetFrame(world);
-        ctx.Push(Affine2D::Translate({p.position.x - origin.x, p.position.z - origin.z}));
-        ctx.Push(Affine2D::Rotate(p.spin * p.age));
+        ctx.Push(Affine2D::Translate({at.x - origin.x, at.z - origin.z}));
+        ctx.Push(Affine2D::Rotate(p.spin * age));
         ctx.Push(Affine2D::Scale({p.size, p.size}));
         if (m_look && m_look->draw)
             m_look->draw(ctx, c, t);

@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -192,8 +193,13 @@ void Scene::RunUpdates() {
     RunList(m_update, [](Component* c) { c->Update(); });
 }
 void Scene::RunLateUpdates() {
-    RunList(m_lateUpdate, [](Component* c) { c->LateUpdate(); });
+    RunList(m_lateUpdate, [this](Component* c) {
+        m_latePassAt = c->Sequence();
+        c->LateUpdate();
+    });
+    m_latePassAt = std::numeric_limits<uint64_t>::max();
 }
+bool Scene::LatePassWentPast(const Component& c) const { return m_latePassAt > c.Sequence(); }
 void Scene::RunFixedUpdates() {
     RunList(m_fixedUpdate, [](Component* c) { c->FixedUpdate(); });
 }

@@ -62,6 +62,7 @@ public:
     size_t ObjectCount() const { return m_objects.size(); }
 
     // Frame phases, called by the engine.
+    void BeginFrame() { m_latePassAt = 0; }
     void RunStarts();
     void RunUpdates();
     void RunLateUpdates();
@@ -74,6 +75,11 @@ public:
 
     // The renderers of running components, in creation order.
     const std::vector<Renderer*>& Renderers() const { return m_renderers; }
+
+    // Whether this frame's after-update steps have gone past a component's place among them
+    // (its creation order), whether or not it has such a step: a component that works out
+    // when read what its step would have done counts from where that step would have run.
+    bool LatePassWentPast(const Component& c) const;
 
     // The scene of the current session context (see Context), or null.
     static Scene* Current();
@@ -97,6 +103,8 @@ private:
     };
     template <class Fn>
     void RunList(StepList& list, Fn&& fn);
+    // The place of the after-update step running now: 0 before the pass, the largest after it.
+    uint64_t m_latePassAt = 0;
 
     GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);
     void Register(Component& c);

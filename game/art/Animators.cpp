@@ -70,11 +70,15 @@ void LabelEgg::Draw(engine::DrawContext& ctx) const {
     ctx.Ellipse(at + engine::Vec2{-0.1f * s, 0.12f * s}, {0.08f * s, 0.12f * s}, engine::Color(1, 1, 1, 0.8f * a));
 }
 
-void TruckLook::Awake() { m_sprite = GetComponent<engine::SpriteRenderer>(); }
+void TruckLook::Awake() {
+    m_sprite = GetComponent<engine::SpriteRenderer>();
+    m_truck = nullptr; // a copy's is its original's: its own is found at its first step
+}
 
 void TruckLook::LateUpdate() {
     auto* sprite = m_sprite.Get();
-    auto* truck = GetComponent<game::Truck>();
+    game::Truck* truck = m_truck.Get();
+    if (!truck) m_truck = truck = GetComponent<game::Truck>();
     game::Depot* depot = game::Depot::Instance();
     if (!sprite || !truck || !depot) return;
     double capacity = depot->GetCapacity();

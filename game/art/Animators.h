@@ -11,6 +11,10 @@ class NavAgent;
 class TextMesh;
 } // namespace engine
 
+namespace game {
+class Truck;
+} // namespace game
+
 namespace game::art {
 
 // Draws a chicken: it bobs and steps while its agent walks, and stands still otherwise.
@@ -42,6 +46,9 @@ public:
 
 private:
     engine::Ref<engine::SpriteRenderer> m_sprite;
+    // Its truck, looked up at the first step and again only once it is gone (a look
+    // through the object's components every frame cost more than the rest of the step).
+    engine::Ref<game::Truck> m_truck;
 };
 
 } // namespace game::art

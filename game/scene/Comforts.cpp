@@ -264,12 +264,13 @@ void BuildFirstTimeHint(Scene& s, Transform& canvas, GameObject& managers, GameO
     auto& picture = hand.AddComponent<engine::Image>();
     picture.SetPicture(art::HandPicture);
     picture.SetRaycastTarget(false);
-    GameObject& pill = Ui(s, "HintCaption", &hand.GetTransform(), {0.5f, 0}, {0, -45}, {640, 70});
+    GameObject& pill = Ui(s, "HintCaption", &canvas, {0, 0}, {0, 0}, {640, 70}); // placed by the hint
     Panel(pill, kShade, 35).SetRaycastTarget(false);
     engine::Text& caption =
         UiText(s, "HintCaptionText", &pill.GetTransform(), {0.5f, 0.5f}, {0, 0}, {630, 70}, "", 36, Color::White(),
                HAlign::Center);
-    hand.SetActive(false); // until the hint has placed it
+    hand.SetActive(false); // until the hint has placed them
+    pill.SetActive(false);
     auto& hint = managers.AddComponent<FirstTimeHint>();
     hint.Hand = &hand;
     hint.Caption = &caption;

@@ -68,7 +68,10 @@ void Ad2XIncome::OnVideoRewardOpened() {
 }
 
 void Ad2XIncome::UpdateButtonText() {
-    if (Text) Text->SetText(CaptionFor(BoostTimeLeft));
+    const long long second = BoostTimeLeft <= 0 ? -1 : std::llround(BoostTimeLeft * 1000.0) / 1000; // as CaptionFor
+    if (!Text || second == m_captionSecond) return;
+    Text->SetText(CaptionFor(BoostTimeLeft));
+    m_captionSecond = second;
 }
 
 void Ad2XIncome::Update() {

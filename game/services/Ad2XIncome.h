@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 
+#include <limits>
 #include <string>
 
 namespace game {
@@ -36,6 +37,9 @@ private:
     void SetButtonShown(bool shown);
     bool ButtonShown() const;
 
+    // The whole second the caption shows (-1: "BOOST!"): the countdown runs every frame,
+    // its caption changes once a second, and is formatted only then.
+    long long m_captionSecond = std::numeric_limits<long long>::min();
 };
 
 } // namespace game

@@ -27,6 +27,18 @@ void FirstTimeHint::Remap(const engine::CloneMap& map) {
     map(Hand, Caption, Ground);
 }
 
+engine::RectTransform* FirstTimeHint::CaptionPill() const {
+    const engine::Text* caption = Caption.Get();
+    engine::Transform* pill = caption ? caption->GetTransform().Parent() : nullptr;
+    return pill ? pill->GetGameObject().GetComponent<engine::RectTransform>() : nullptr;
+}
+
+void FirstTimeHint::SetShown(bool shown) {
+    if (Hand && Hand->ActiveSelf() != shown) Hand->SetActive(shown);
+    if (engine::RectTransform* pill = CaptionPill())
+        if (pill->GetGameObject().ActiveSelf() != shown) pill->GetGameObject().SetActive(shown);
+}
+
 void FirstTimeHint::Start() {
     // Only a new game: nothing bought yet and the hint never finished before.
     engine::PreferencesStore& store = Prefs();
@@ -37,7 +49,7 @@ void FirstTimeHint::Start() {
         Subscriptions() += engine::PointerEvents::On(*ground).PointerDown.Subscribe([this](const engine::PointerEventData&) {
             if (m_step == Step::Tap) m_step = Step::Upgrade;
         });
-    if (m_step == Step::Done && Hand) Hand->SetActive(false);
+    if (m_step == Step::Done) SetShown(false);
 }
 
 bool FirstTimeHint::Purchased() const {
@@ -52,7 +64,7 @@ bool FirstTimeHint::Purchased() const {
 void FirstTimeHint::Finish() {
     m_step = Step::Done;
     Prefs().SetBool(keys::HintDone, true);
-    if (Hand) Hand->SetActive(false);
+    SetShown(false);
 }
 
 void FirstTimeHint::Update() {
@@ -71,7 +83,7 @@ void FirstTimeHint::Update() {
     if (m_step == Step::Upgrade && floor.UpgradeButton)
         target = floor.UpgradeButton->GetTransform().Position() + engine::Vec3{0, 0, -0.9f};
     const bool shown = UIPopup::CurrentOpen() == nullptr;
-    if (hand->ActiveSelf() != shown) hand->SetActive(shown);
+    SetShown(shown);
     if (!shown) return;
 
     auto* rect = hand->GetComponent<engine::RectTransform>();
@@ -79,20 +91,22 @@ void FirstTimeHint::Update() {
     if (scale <= 0) return;
     m_time += GetEngine().GetTime().UnscaledDeltaTime();
     const engine::Vec2 screen = camera->WorldToScreenPoint(target);
-    const float bob = GameOptions::MotionReduced() ? 0 : 18 * std::abs(std::sin(m_time * 4));
+    const float bob = GameOptions::MotionReduced() ? 0 : kBob * std::abs(std::sin(m_time * 4));
     // Anchored at the canvas's bottom left: the fingertip (the hand's top) on the point.
-    rect->anchoredPosition = {screen.x / scale, screen.y / scale - rect->sizeDelta.y / 2 - bob};
+    const engine::Vec2 rest = {screen.x / scale, screen.y / scale - rect->sizeDelta.y / 2};
+    rect->anchoredPosition = {rest.x, rest.y - bob};
     engine::Text* caption = Caption.Get();
     if (!caption) return;
     caption->SetText(m_step == Step::Tap ? "Tap to speed up the chickens" : "Upgrade the floor");
-    // The caption's pill slides sideways to stay on the screen when the hand is near an edge.
-    if (engine::Transform* pillT = caption->GetTransform().Parent())
-        if (auto* pill = pillT->GetGameObject().GetComponent<engine::RectTransform>()) {
-            const float width = static_cast<float>(GetEngine().App().screenWidth) / scale;
-            const float half = pill->sizeDelta.x / 2 + 30; // a margin a finger can see
-            const float x = rect->anchoredPosition.x;
-            pill->anchoredPosition.x = std::clamp(x, half, width - half) - x;
-        }
+    // The caption stands under the hand at its lowest and holds still while the finger taps:
+    // moving text is harder to read, and a still caption is not drawn again each frame.
+    // Its pill slides sideways to stay on the screen when the hand is near an edge.
+    if (engine::RectTransform* pill = CaptionPill()) {
+        const float width = static_cast<float>(GetEngine().App().screenWidth) / scale;
+        const float half = pill->sizeDelta.x / 2 + 30; // a margin a finger can see
+        pill->anchoredPosition = {std::clamp(rest.x, half, width - half),
+                                  rest.y - kBob - rect->sizeDelta.y / 2 - kCaptionGap};
+    }
 }
 
 } // namespace game

@@ -7,12 +7,16 @@
 #include "engine/scene/Component.h"
 #include "engine/ui/Graphic.h"
 
+namespace engine {
+class RectTransform;
+}
+
 namespace game {
 
 class FirstTimeHint : public engine::Behaviour<FirstTimeHint> {
 public:
     engine::Ref<engine::GameObject> Hand;    // moved to the point it shows; its top is the fingertip
-    engine::Ref<engine::Text> Caption;       // under the hand
+    engine::Ref<engine::Text> Caption;       // in a pill of its own under the hand, beside it in the canvas
     engine::Ref<engine::GameObject> Ground;  // where the first step waits for a tap
 
     enum class Step { Tap, Upgrade, Done };
@@ -25,6 +29,11 @@ public:
 private:
     bool Purchased() const;
     void Finish();
+    void SetShown(bool shown);                  // the hand and the caption's pill
+    engine::RectTransform* CaptionPill() const; // the caption's parent
+
+    static constexpr float kBob = 18;        // how far the finger moves as it taps
+    static constexpr float kCaptionGap = 45; // from the hand's lowest bottom to the caption's middle
 
     Step m_step = Step::Done;
     float m_time = 0;

@@ -26,7 +26,8 @@ void FloorRateHint::Update() {
     engine::TextMesh* text = Text.Get();
     if (!floor || !text) return;
     const double eggs = floor->CalculateHoneyPerSecond();
-    Depot* depot = Depot::Instance();
+    Depot* depot = m_depot.Get();
+    if (!depot) m_depot = depot = Depot::Instance();
     const double price = depot ? depot->GetPricePerOneEgg() : 1.0;
     if (eggs == m_eggs && price == m_price) return;
     m_eggs = eggs;

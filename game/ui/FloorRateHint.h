@@ -10,6 +10,7 @@
 
 namespace game {
 
+class Depot;
 class Floor;
 
 class FloorRateHint : public engine::Behaviour<FloorRateHint> {
@@ -25,6 +26,9 @@ public:
 
 private:
     engine::Ref<Floor> m_floor;
+    // The depot, looked up once (and again once it is gone), as Depot::Instance() keeps it:
+    // every floor asks every frame.
+    engine::Ref<Depot> m_depot;
     double m_eggs = -1;
     double m_price = -1;
 };

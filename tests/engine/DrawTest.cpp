@@ -179,6 +179,90 @@ TEST(Draw, ACullGroupOffScreenSkipsWhatItHoldsButNotWhatDrawsAwayFromIt) {
 
 namespace {
 
+// From its per-frame step, as the game's routines do: emits, and stops or restarts the
+// emitter, on the frames it is told; and emits from its after-update step, which runs
+// after the emitter's place (made later).
+class SparkDriver : public engine::Behaviour<SparkDriver> {
+public:
+    engine::ParticleEmitter* emitter = nullptr;
+    int emit = 0, emitLate = 0;
+    bool run = true;
+    void Update() override {
+        if (emitter->Enabled() != run) emitter->SetEnabled(run);
+        if (emit > 0) emitter->Emit(emit);
+    }
+    void LateUpdate() override {
+        if (emitLate > 0) emitter->Emit(emitLate);
+    }
+};
+
+} // namespace
+
+// Particles are not stepped each frame but worked out when read: they show what a step
+// after the frame's updates would give (velocity, then position, the dead dropped, the
+// oldest out when the pool is full), at a fast and a slow frame rate, emitted before
+// and after the emitter's place in the frame, the emitter stopped for a while (its
+// particles stand still) and emitting meanwhile, and with shorter lives later (the newer
+// then die before the older).
+TEST(Particles, WorkedOutWhenReadTheyMatchAFrameByFrameStep) {
+    for (const float frame : {1.0f / 60, 1.0f / 10}) {
+        SCOPED_TRACE(frame);
+        engine::Engine engine;
+        engine::Scene scene{engine};
+        GameObject& sparks = scene.CreateObject("sparks");
+        sparks.GetTransform().SetPosition({1, 0, 2});
+        auto& emitter = sparks.AddComponent<engine::ParticleEmitter>();
+        const engine::Vec3 gravity{0, 0, -14}, velocity{0, 0, 3}; // thrown up the screen, falling back
+        emitter.SetDirection({0, 0, 1}, 0);
+        emitter.SetStartSpeed(3, 3);
+        emitter.SetGravity(gravity);
+        emitter.SetStartLifetime(0.47f); // no whole number of either frame: no tie at the end of a life
+        emitter.SetCapacity(4);
+        auto& driver = sparks.AddComponent<SparkDriver>();
+        driver.emitter = &emitter;
+        scene.Load();
+
+        struct Spark {
+            engine::Vec3 position, velocity;
+            float age, lifetime;
+        };
+        std::vector<Spark> stepped; // the frame-by-frame step, written out
+        for (int f = 0; f < 60; ++f) {
+            // Later one short life, and another once it is over (while older ones live on).
+            driver.emit = f < 40 ? (f % 7 == 0 ? 3 : (f % 3 == 0 ? 1 : 0)) : (f == 40 || f == 55 ? 1 : 0);
+            driver.run = f < 20 || f >= 30;
+            driver.emitLate = f % 11 == 5 ? 1 : 0;
+            const float multiplier = f < 40 ? 1.0f : 0.3f;
+            emitter.SetStartLifetimeMultiplier(multiplier);
+            auto emit = [&](int count) {
+                for (int i = 0; i < count; ++i) {
+                    if (stepped.size() >= 4) stepped.erase(stepped.begin());
+                    stepped.push_back({{1, 0, 2}, velocity, 0, 0.47f * multiplier});
+                }
+            };
+            emit(driver.emit);
+            if (driver.run) {
+                for (Spark& s : stepped) {
+                    s.age += frame;
+                    s.velocity += gravity * frame;
+                    s.position += s.velocity * frame;
+                }
+                std::erase_if(stepped, [](const Spark& s) { return s.age >= s.lifetime; });
+            }
+            emit(driver.emitLate);
+            engine.Tick(frame);
+            SCOPED_TRACE(f);
+            ASSERT_EQ(emitter.AliveCount(), static_cast<int>(stepped.size()));
+            const std::vector<engine::Vec3> positions = emitter.Positions();
+            ASSERT_EQ(positions.size(), stepped.size());
+            for (size_t i = 0; i < positions.size(); ++i)
+                EXPECT_LT(engine::Vec3::Distance(positions[i], stepped[i].position), 1e-4f) << "particle " << i;
+        }
+    }
+}
+
+namespace {
+
 // A small picture in local units: an ellipse, a turned rectangle, a polygon and a line.
 void DrawPicture(engine::DrawContext& ctx) {
     ctx.Ellipse({0, -0.5f}, {0.5f, 0.25f}, engine::Color::Hex(0x333333));

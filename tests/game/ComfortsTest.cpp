@@ -357,6 +357,19 @@ TEST(FirstTimeHint, PointsAtTheGroundThenAtTheUpgradeAndEndsForGoodWithTheFirstP
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->CurrentStep(), game::FirstTimeHint::Step::Tap);
     EXPECT_EQ(g.TextOf("HintCaptionText"), "Tap to speed up the chickens");
+    {   // The finger taps; its caption holds still under it (and is not drawn again).
+        const auto* hand = hint->Hand->GetComponent<engine::RectTransform>();
+        const auto* pill = hint->Caption->GetTransform().Parent()->GetGameObject().GetComponent<engine::RectTransform>();
+        ASSERT_TRUE(hand && pill);
+        const engine::Rect still = pill->CanvasRect();
+        std::vector<float> handYs;
+        for (int frame = 0; frame < 48; ++frame, g.Advance(kFrame)) { // most of a tap
+            handYs.push_back(hand->CanvasRect().y);
+            EXPECT_EQ(pill->CanvasRect(), still);
+            EXPECT_LT(still.Center().y, hand->CanvasRect().y) << "under the hand";
+        }
+        EXPECT_GT(*std::ranges::max_element(handYs) - *std::ranges::min_element(handYs), 5) << "the finger taps";
+    }
     engine::Camera* camera = engine::Camera::Main();
     const engine::Vec3 yard = g.session->Objects().floorManager->Floors[0]->GetTransform().Position() +
                               engine::Vec3{8, 0, 0};
