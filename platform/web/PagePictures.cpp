@@ -14,10 +14,10 @@ PagePictures::Key PagePictures::KeyOf(const engine::DrawCommand& group) {
             bits(group.fill.a), bits(group.w),     bits(group.radius)};
 }
 
-const PagePictures::Entry* PagePictures::Find(const Key& key, uint32_t scaleSlack) const {
+const PagePictures::Entry* PagePictures::Find(const Key& key) const {
     const auto matches = [&](const Key& kept) {
         for (size_t w = 0; w < key.size(); ++w)
-            if (w == kScaleWord ? std::max(kept[w], key[w]) - std::min(kept[w], key[w]) > scaleSlack : kept[w] != key[w])
+            if (w == kScaleWord ? std::max(kept[w], key[w]) - std::min(kept[w], key[w]) > kScaleSlack : kept[w] != key[w])
                 return false;
         return true;
     };
@@ -46,7 +46,7 @@ void PagePictures::Forget(const Key& key) {
 
 bool PagePictures::Keeps(const engine::DrawCommand& group, float (&box)[4]) const {
     if (m_kept.empty()) return false;
-    const Entry* found = Find(KeyOf(group), kScaleSlack);
+    const Entry* found = Find(KeyOf(group));
     if (!found) return false;
     // The picture's corners turned and moved with the group's frame, as the replay copies it:
     // turned to the nearest of its steps (reckoned as the page does, in doubles rounding

@@ -36,8 +36,8 @@ private:
     // out on both sides from object to object: two parts in 10,000 look the same).
     static constexpr size_t kScaleWord = 5;
     static constexpr uint32_t kScaleSlack = 2048;
-    // Keep and Forget find a key exactly, Keeps a group's within the slack.
-    const Entry* Find(const Key& key, uint32_t scaleSlack = 0) const;
+    // The replay keeps no two pictures this close, so a key's own picture is the one found.
+    const Entry* Find(const Key& key) const;
     std::vector<Entry> m_kept;
     mutable size_t m_last = 0;
 };
