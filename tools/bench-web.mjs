@@ -73,7 +73,7 @@ if (only.includes('first')) {
     firstFrames.push(await page.evaluate(() => EggTower.stats.firstFrameAt));
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => caches.keys().then(async (keys) => keys.length > 0 &&
-      (await (await caches.open(keys[0])).keys()).length >= 8), null, { timeout: 20000 });
+      (await (await caches.open(keys[0])).keys()).length >= 7), null, { timeout: 20000 });
     bytes.push(server.sent.encoded - before.encoded);
     raw.push(server.sent.raw - before.raw);
     files.push(server.sent.files - before.files);

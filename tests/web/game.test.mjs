@@ -243,7 +243,7 @@ test('a full storage keeps the previous save and says so', async (t) => {
   assert.ok(warnings.some((w) => /storage is full/.test(w)), `a warning says so: ${warnings.join(' | ')}`);
 });
 
-test('after the first visit the game starts with no network at all', async (t) => {
+test('after the first visit the game starts with no network at all, at its address or by its file name', async (t) => {
   const { browser, page } = await game(t, { serviceWorker: true });
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => caches.keys().then((k) => k.length > 0));
@@ -254,6 +254,8 @@ test('after the first visit the game starts with no network at all', async (t) =
   await page.waitForFunction(() => globalThis.EggTower && EggTower.stats.frames > 3, null, { timeout: 20000 });
   const grass = await pixel(page, 195, 200);
   assert.ok(grass[1] > 150, `drawn offline: ${grass}`);
+  await page.goto(new URL('index.html', page.url()).href); // the page by its file name, kept once as './'
+  await page.waitForFunction(() => globalThis.EggTower && EggTower.stats.frames > 3, null, { timeout: 20000 });
 });
 
 test('a save made by the desktop game loads in the browser', async (t) => {

@@ -3,9 +3,11 @@
 // the new files, and drops the old cache once it takes over. The save is in
 // localStorage: no cache change can touch it. The files are fetched through the HTTP
 // cache, so those the page has just loaded cost a revalidation, not a second download.
+// The page is kept once, as './' (the address it is visited at); index.html is answered
+// with it, so the first visit does not download the page twice.
 const VERSION = '@VERSION@';
 const CACHE = 'eggtower-' + VERSION;
-const FILES = ['./', 'index.html', 'runtime.js', 'eggtower.js', 'eggtower.wasm', 'manifest.webmanifest',
+const FILES = ['./', 'runtime.js', 'eggtower.js', 'eggtower.wasm', 'manifest.webmanifest',
                'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
@@ -26,5 +28,6 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || url.origin !== location.origin) return;
   if (/\/(healthz|v1\/.*)$/.test(url.pathname)) return;
   event.respondWith(caches.open(CACHE).then((cache) =>
-    cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request))));
+    cache.match(url.pathname.endsWith('/index.html') ? './' : request, { ignoreSearch: true })
+      .then((hit) => hit || fetch(request))));
 });
