@@ -19,6 +19,10 @@
 // mirroring wherever its frame moves or turns: a chicken in one of its poses) is drawn once
 // into a small canvas of its own, in the frame's pixels, and then copied turned and moved
 // with one drawImage; the least recently used pictures go when they take too much memory.
+// A copy turned freely costs a software canvas ten times a plain one (a late game's ~190
+// chickens ~20 ms a frame), so a picture is shown turned to the nearest of TURNS steps,
+// its origin on a whole pixel: the steps of a quarter turn are copies made once from the
+// picture, and the other quarters copy those turned by whole quarters, pixels on pixels.
 // The game is told which pictures are kept (those without text): it then sends such a
 // group as its command alone, marked kept and with the box it covers, and none of the
 // shapes it holds; a picture let go is told too, before the next frame is filled.
@@ -43,6 +47,12 @@ const BACKDROP_MIN_COMMANDS = 8;
 const PICTURE_PIXELS = 4 << 20; // the kept group pictures, in pixels (16 MB)
 const PICTURE_MAX_SIDE = 512;   // a larger group is drawn shape by shape
 const PICTURE_PAD = 2;          // pixels around a picture's shapes, for their smoothed edges
+// The engine rounds a group's scale to 1/1024, but one that lies near a rounding edge comes
+// out on both sides from object to object: pictures whose scales' bits are this close (two
+// parts in 10,000) are the same to the eye, and one is kept for both.
+const SCALE_SLACK = 2048;
+const TURNS = 64, TURNS_KEPT = 16; // steps of a turn (5.6 degrees), and those of a quarter
+const QUARTERS = [[1, 0], [0, 1], [-1, 0], [0, -1]]; // cos and sin of whole quarter turns
 
 // A canvas off the page (an OffscreenCanvas where there is one); `restored` is called when
 // the browser gives back its content lost under memory pressure, blank.
@@ -157,14 +167,15 @@ export class Replayer {
                                 e.x, e.y, e.x + e.pixelsWide, e.y + e.pixelsHigh);
   }
 
-  // The kept picture entry of the group command at word `i`, or undefined.
+  // The kept picture entry of the group command at word `i`, or undefined. Scales a few
+  // bits apart share one (see SCALE_SLACK).
   entryFor(u, i) {
     const kept = this.pictures.get(u[i + 17]);
     if (kept === undefined) return undefined;
     for (let k = 0; k < kept.length; k++) {
       const e = kept[k];
       if (e.tint0 === u[i + 1] && e.tint1 === u[i + 2] && e.tint2 === u[i + 3] && e.tint3 === u[i + 4] &&
-          e.scale === u[i + 12] && e.mirror === u[i + 15]) return e;
+          Math.abs(e.scale - u[i + 12]) <= SCALE_SLACK && e.mirror === u[i + 15]) return e;
     }
     return undefined;
   }
@@ -178,6 +189,8 @@ export class Replayer {
   resetState() {
     this.ctx.lineJoin = 'round';
     this.ctx.lineCap = 'round';
+    // Pictures are copied pixels on pixels: the same, and a turned quarter far cheaper.
+    this.ctx.imageSmoothingEnabled = false;
     this.fill = null; this.stroke = null; this.lineWidth = -1; this.font = null;
     this.align = null; this.baseline = null;
   }
@@ -430,7 +443,10 @@ export class Replayer {
       box[0] = f[i + 5] - pad; box[1] = f[i + 6] - pad; box[2] = f[i + 7] + pad; box[3] = f[i + 8] + pad;
       return true;
     }
-    return false;
+    // A group's picture, turned by a step, may reach a little past its shapes.
+    const e = kind === KIND_GROUP && this.entryFor(u, i);
+    if (e && e.canvas !== null) this.pictureBounds(e, f, i);
+    return !!e && e.canvas !== null;
   }
 
   // Adds this.box to the changed rectangles (this.rects, this.rectCount), merging it with
@@ -588,7 +604,8 @@ export class Replayer {
 
   // The kept picture of the group at command `n` (drawn now if it is new), or null when it
   // is drawn shape by shape. A picture: { canvas, x, y } its canvas and where its top left
-  // lies in the group's frame (origin at the group's, not turned).
+  // lies in the group's frame (origin at the group's, not turned), and `steps` its copies
+  // turned by steps (see stepCopy), the picture itself the first.
   picture(f, u, b, p, bytes, n, end) {
     const i = n * WORDS, key = u[i + 17];
     const found = this.entryFor(u, i);
@@ -603,6 +620,7 @@ export class Replayer {
     }
     const e = { key, tint0: u[i + 1], tint1: u[i + 2], tint2: u[i + 3], tint3: u[i + 4], scale: u[i + 12], mirror: u[i + 15],
                 canvas: null, x: 0, y: 0, pixelsWide: 0, pixelsHigh: 0, used: this.frame, pixels: 0, told: false };
+    e.steps = [e];
     kept.push(e);
     // The box of its shapes in the frame: (screen - origin) turned back.
     const ox = f[i + 10], oy = f[i + 11], c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
@@ -625,12 +643,9 @@ export class Replayer {
     const w = Math.ceil(x1) + PICTURE_PAD - x0, h = Math.ceil(y1) + PICTURE_PAD - y0;
     if (w > PICTURE_MAX_SIDE || h > PICTURE_MAX_SIDE) return null;
     if (!this.makeRoom(w * h)) { kept.pop(); return null; } // tried again when there is room
-    e.canvas = newCanvas(w, h, this.restored);
-    e.x = x0; e.y = y0; e.pixelsWide = w; e.pixelsHigh = h; e.pixels = w * h;
-    this.picturePixels += e.pixels;
     // Its shapes drawn under the inverse of the frame, with the context's cached state swapped in.
-    const ctx = this.ctx, record = this.record, base = this.base;
-    this.ctx = e.canvas.getContext('2d');
+    const ctx = this.ctx, record = this.record, base = this.base, scratch = newCanvas(w, h);
+    this.ctx = scratch.getContext('2d', { willReadFrequently: true });
     this.record = null;
     this.base = [c, -s, s, c, -c * ox - s * oy - x0, s * ox - c * oy - y0];
     this.drawing = e;
@@ -642,6 +657,10 @@ export class Replayer {
     this.base = base;
     this.drawing = null;
     this.resetState();
+    Object.assign(e, this.trim(scratch, x0, y0));
+    // How far from the origin a copy reaches, turned any way: a corner, and its smoothing.
+    const { x, y, pixelsWide, pixelsHigh } = e;
+    e.reach = Math.sqrt(Math.max(x * x, (x + pixelsWide) ** 2) + Math.max(y * y, (y + pixelsHigh) ** 2)) + 2;
     // Texts stay in the list, where tests and the screen reader's checks find them.
     e.told = !texts;
     this.tellPicture(e, true);
@@ -673,14 +692,19 @@ export class Replayer {
       const e = this.entryFor(views.u, n * WORDS);
       if (e !== undefined) e.used = this.frame;
     }
+    // Turned copies go on their own; a picture takes its copies with it.
     const all = [];
-    for (const kept of this.pictures.values()) for (const e of kept) if (e.canvas !== null && e.used < this.frame) all.push(e);
+    for (const kept of this.pictures.values()) {
+      for (const e of kept) for (const c of e.steps) if (c && c.canvas !== null && c.used < this.frame) all.push(c);
+    }
     all.sort((a, z) => a.used - z.used);
     const goal = PICTURE_PIXELS * 3 / 4 - pixels;
     for (let k = 0; k < all.length && this.picturePixels > goal; k++) {
-      all[k].canvas = null; // drawn again when it is next seen
-      this.picturePixels -= all[k].pixels;
-      this.tellPicture(all[k], false);
+      const c = all[k];
+      for (const s of c.steps || [c]) {
+        if (s && s.canvas !== null) { s.canvas = null; this.picturePixels -= s.pixels; } // made again when next seen
+      }
+      if (c.steps) this.tellPicture(c, false);
     }
     for (const [key, kept] of this.pictures) {
       const live = kept.filter((e) => e.canvas !== null || e.pixels === 0); // or known to be drawn shape by shape
@@ -689,17 +713,51 @@ export class Replayer {
     return this.picturePixels + pixels <= PICTURE_PIXELS;
   }
 
-  // Puts into this.box the screen box a group's picture covers.
-  pictureBounds(pic, f, i) {
-    const ox = f[i + 10], oy = f[i + 11], c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
-    const w = pic.canvas.width, h = pic.canvas.height, box = this.box;
-    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-    for (let corner = 0; corner < 4; corner++) {
-      const lx = pic.x + (corner & 1 ? w : 0), ly = pic.y + (corner & 2 ? h : 0);
-      const x = ox + c * lx - s * ly, y = oy + s * lx + c * ly;
-      if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
+  // The part of `scratch` that shows (a clear pixel if none) in a canvas of its own, its
+  // pixels counted with the pictures': { canvas, x, y, pixelsWide, pixelsHigh, pixels },
+  // x and y where its top left lies, given those of the scratch's.
+  trim(scratch, x, y) {
+    const w = scratch.width, h = scratch.height, alpha = scratch.getContext('2d').getImageData(0, 0, w, h).data;
+    let x0 = w, y0 = h, x1 = 1, y1 = 1;
+    for (let k = 3; k < alpha.length; k += 4) {
+      if (alpha[k] === 0) continue;
+      const px = (k >> 2) % w, py = (k >> 2) / w | 0;
+      if (px < x0) x0 = px; if (px >= x1) x1 = px + 1; if (py < y0) y0 = py; if (py >= y1) y1 = py + 1;
     }
-    box[0] = x0; box[1] = y0; box[2] = x1; box[3] = y1;
+    x0 = Math.min(x0, x1 - 1); y0 = Math.min(y0, y1 - 1);
+    const pixelsWide = x1 - x0, pixelsHigh = y1 - y0, canvas = newCanvas(pixelsWide, pixelsHigh, this.restored);
+    canvas.getContext('2d').drawImage(scratch, -x0, -y0);
+    this.picturePixels += pixelsWide * pixelsHigh;
+    return { canvas, x: x + x0, y: y + y0, pixelsWide, pixelsHigh, pixels: pixelsWide * pixelsHigh, used: this.frame };
+  }
+
+  // The step of a turn nearest to `rotation` (0 to TURNS - 1; NaN when it is not finite).
+  stepOf(rotation) {
+    const step = Math.round(rotation * TURNS / TWO_PI) % TURNS;
+    return step < 0 ? step + TURNS : step;
+  }
+
+  // Puts into this.box the screen box a group's picture covers, turned by any step.
+  pictureBounds(pic, f, i) {
+    const r = pic.reach, box = this.box;
+    box[0] = f[i + 10] - r; box[1] = f[i + 11] - r; box[2] = f[i + 10] + r; box[3] = f[i + 11] + r;
+  }
+
+  // The copy of picture `pic` turned by `k` steps (k < TURNS_KEPT), made now from the
+  // picture if it is new (the pictures not in this frame make room for it, as far as they
+  // can). Its x, y: where its top left lies in the group's frame turned by the steps.
+  stepCopy(pic, k) {
+    let copy = pic.steps[k];
+    if (!copy || copy.canvas === null) {
+      const a = k * TWO_PI / TURNS, r = Math.ceil(pic.reach), scratch = newCanvas(2 * r, 2 * r);
+      this.makeRoom(4 * r * r);
+      const ctx = scratch.getContext('2d', { willReadFrequently: true });
+      ctx.setTransform(Math.cos(a), Math.sin(a), -Math.sin(a), Math.cos(a), r, r);
+      ctx.drawImage(pic.canvas, pic.x, pic.y);
+      copy = pic.steps[k] = this.trim(scratch, -r, -r);
+    }
+    copy.used = this.frame;
+    return copy;
   }
 
   // Whether this.box meets one of the changed rectangles.
@@ -810,10 +868,11 @@ export class Replayer {
     const gatherFill = (colour) => {
       if (pendingFill !== colour) { flush(); ctx.beginPath(); pendingFill = colour; }
     };
-    let turned = false;
+    let turned = false, snapEnd = -1;
     for (let n = first; n < end; n++) {
       const i = n * WORDS, o = n * STRIDE, kind = b[o];
       if (turned && kind !== KIND_GROUP) { ctx.setTransform(1, 0, 0, 1, 0, 0); turned = false; }
+      if (n === snapEnd) { flush(); this.base = null; this.unturn(); }
       // What lies wholly outside the changed boxes would be clipped away: not even sent.
       if (cull && kind <= KIND_TEXT && !this.touchesDamage(f, u, b, i, o, p, bytes)) {
         if (kind === KIND_TEXT && this.record) this.recordText(f, u, i, bytes); // still on screen
@@ -881,6 +940,16 @@ export class Replayer {
       } else if (kind === KIND_POP) {
         flush();
         if (clips > 0) { ctx.restore(); clips--; this.resetState(); }
+      } else if (kind === KIND_GROUP && !this.usePictures && b[o + 3] === 0) {
+        // Shape by shape as its picture shows it: turned to the step, its origin on a pixel.
+        const e = this.entryFor(u, i), x = f[i + 10], y = f[i + 11], by = this.stepOf(f[i + 14]) * TWO_PI / TURNS - f[i + 14];
+        if (!e || e.canvas === null || !Number.isFinite(by + x + y)) continue;
+        flush();
+        const c = Math.cos(by), s = Math.sin(by);
+        this.base = [c, s, -s, c, Math.round(x) - c * x + s * y, Math.round(y) - s * x - c * y];
+        this.unturn();
+        turned = false;
+        snapEnd = n + 1 + u[i + 18];
       } else if (kind === KIND_GROUP && (b[o + 3] !== 0 || this.usePictures) && this.drawing === null) {
         const groupEnd = Math.min(end, n + 1 + u[i + 18]);
         let pic = null;
@@ -900,17 +969,20 @@ export class Replayer {
           this.pictureBounds(pic, f, i);
           if (!this.boxTouchesDamage()) continue;
         }
-        const c = Math.cos(f[i + 14]), s = Math.sin(f[i + 14]);
-        if (!Number.isFinite(c + s + f[i + 10] + f[i + 11])) continue; // setTransform would ignore it
+        const x = Math.round(f[i + 10]), y = Math.round(f[i + 11]), step = this.stepOf(f[i + 14]);
+        if (!Number.isFinite(x + y + step)) continue; // setTransform would ignore it
         flush();
-        // Turned into the group's frame; back to the canvas's pixels before the next shape.
-        ctx.setTransform(c, s, -s, c, f[i + 10], f[i + 11]);
-        ctx.drawImage(pic.canvas, pic.x, pic.y);
+        ctx.beginPath(); // the canvas moves the path it holds into every new transform: hundreds of eggs
+        // Turned by whole quarters about its origin; back to the canvas's pixels before the next shape.
+        const copy = this.stepCopy(pic, step % TURNS_KEPT), q = QUARTERS[step / TURNS_KEPT | 0];
+        ctx.setTransform(q[0], q[1], -q[1], q[0], x, y);
+        ctx.drawImage(copy.canvas, copy.x, copy.y);
         turned = true;
       }
     }
     flush();
-    if (turned) ctx.setTransform(1, 0, 0, 1, 0, 0);
+    if (snapEnd >= 0) this.base = null;
+    if (turned || snapEnd >= 0) ctx.setTransform(1, 0, 0, 1, 0, 0);
     if (clips > 0) {
       while (clips-- > 0) ctx.restore();
       this.resetState();
