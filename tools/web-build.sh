@@ -19,6 +19,8 @@ cp apps/eggtower-web/site/index.html apps/eggtower-web/site/manifest.webmanifest
 version=$(cat "$site"/eggtower.wasm "$site"/eggtower.js "$site"/runtime.js "$site"/index.html \
           "$site"/manifest.webmanifest | sha256sum | cut -c1-16)
 sed "s/@VERSION@/$version/" apps/eggtower-web/site/sw.js > "$site/sw.js"
+node_modules/.bin/esbuild "$site/sw.js" --minify --target=es2020 --log-level=warning --allow-overwrite \
+  --outfile="$site/sw.js"
 for f in "$site"/*.html "$site"/*.js "$site"/*.wasm "$site"/*.webmanifest; do
   brotli -f -q 11 -k "$f"
   gzip -f -9 -k "$f"
