@@ -3,7 +3,7 @@
 // progress; the player is asked, and either answer holds.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { open, startServer, waitFrames, waitText, Finger, hide, saveText, STORE_KEY } from './harness.mjs';
+import { open, startServer, waitFrames, waitText, Finger, hide, saveText, FLOOR_ARROW, STORE_KEY } from './harness.mjs';
 
 const PLAYER = 'web-e2e-cloud-player';
 
@@ -70,16 +70,23 @@ test('two browsers of one player: the newer progress is never overwritten, and k
   if (!server) { t.skip('no release build of eggtower-server (cmake --preset release)'); return; }
   t.after(() => server.stop());
 
-  // The first browser finds no save on the server and puts its own there; hidden, it
-  // pushes again with a request made to outlive the page.
+  // The first browser finds no save on the server and puts its own there; the player buys
+  // a floor level and hides the page: it pushes again with a request made to outlive the
+  // page. (A save that has not changed since it went up is not sent again.)
   const first = await device(t, server, 2.5e6);
   await waitSaves(first.page, (s) => s.some((r) => r.method === 'PUT' && r.status === 200), 'the first save went up');
+  await first.finger.tap(...FLOOR_ARROW);
+  const upgrade = await waitText(first.page, /^UPGRADE$/);
+  await first.finger.tap(upgrade.x, upgrade.y + 20);
+  await waitText(first.page, /^Stage 1 - Level 2$/);
+  await first.page.keyboard.press('Escape'); // the popup closed
   await hide(first.page);
   await waitSaves(first.page, (s) => s.filter((r) => r.method === 'PUT' && r.status === 200).length === 2,
                   'hiding the page pushed the save');
   const hidden = (await saves(first.page)).filter((r) => r.method === 'PUT');
   assert.deepEqual(hidden.map((r) => r.keepalive), [false, true], 'the push of a hidden page outlives it');
-  assert.equal(await serverMoney(server.url), 2.5e6);
+  const cloudMoney = await serverMoney(server.url);
+  assert.ok(cloudMoney < 2.5e6 && cloudMoney > 2.4e6, `the save with the purchase went up: ${cloudMoney}`);
 
   // The second browser is asked, with both sides' figures, and keeps its own progress.
   const second = await device(t, server, 500);

@@ -8,10 +8,8 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { open, start, waitFrames, Finger, hide, pixel, preset, saveText, screenDiffers, texts, waitText, STORE_KEY } from './harness.mjs';
-
-// Where the first floor's upgrade arrow sits on this screen, in CSS pixels.
-const FLOOR_ARROW = [58, 470];
+import { open, start, waitFrames, Finger, hide, pixel, preset, saveText, screenDiffers, texts, waitText, FLOOR_ARROW,
+         STORE_KEY } from './harness.mjs';
 
 // A fresh browser with the page loaded (the service worker off unless asked), texts recorded.
 async function game(t, { save = null, serviceWorker = false } = {}) {

@@ -12,6 +12,8 @@ import { serve } from '../../tools/serve-web.mjs';
 
 export const SITE = fileURLToPath(new URL('../../build/web/site', import.meta.url));
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// Where the first floor's upgrade arrow sits on that screen, in CSS pixels.
+export const FLOOR_ARROW = [58, 470];
 
 export function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
