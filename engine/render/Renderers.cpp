@@ -239,11 +239,26 @@ void ParticleEmitter::Draw(DrawContext& ctx) const {
                          Vec2{0, -frame.ey.Length()}};
     const double now = Now();
     const float step = GetEngine().GetTime().DeltaTime();
+    // How far a particle's picture reaches from its place, in pixels per unit of size, turned
+    // any way: the farthest corner of the look's box (a circle of diameter 1 without one).
+    float reach = 0.5f;
+    if (m_look && m_look->draw) {
+        const Rect& r = m_look->bounds;
+        reach = std::hypot(std::max(std::abs(r.x), std::abs(r.XMax())), std::max(std::abs(r.y), std::abs(r.YMax())));
+    }
+    reach *= std::max(world.ex.Length(), world.ey.Length());
+    const float screenW = ctx.List().Width(), screenH = ctx.List().Height();
     for (size_t i = 0; i < m_particles.size(); ++i) { // oldest first: the newest drawn on top
         const Particle& p = InOrder(i);
         const float age = AgeAt(p, now);
         if (age >= p.lifetime) continue; // its life is over
         const Vec3 at = PositionAt(p, age, step);
+        // A deep floor's eggs fill the pipe up to the depot: most of them off screen, where
+        // drawing them would cost every back end for nothing.
+        const Vec2 place = world.Map({at.x - origin.x, at.z - origin.z});
+        const float extent = reach * p.size + 2;
+        if (place.x + extent < 0 || place.x - extent > screenW || place.y + extent < 0 || place.y - extent > screenH)
+            continue;
         float t = p.lifetime > 0 ? age / p.lifetime : 1;
         float alpha = t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f;
         Color c = m_color.WithAlpha(m_color.a * alpha);

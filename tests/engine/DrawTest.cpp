@@ -177,6 +177,37 @@ TEST(Draw, ACullGroupOffScreenSkipsWhatItHoldsButNotWhatDrawsAwayFromIt) {
     }
 }
 
+// An emitter on screen draws the particles that are, partly or wholly, and none of those
+// that have flown past the screen's edge.
+TEST(Particles, OnlyThoseOnScreenAreDrawn) {
+    DrawScene d;
+    GameObject& pipe = d.scene.CreateObject("pipe");
+    auto& emitter = pipe.AddComponent<engine::ParticleEmitter>();
+    emitter.SetDirection({0, 0, 1}, 0);
+    emitter.SetStartSpeed(4, 4); // up the screen, past its top edge (z = 5) within 1.25 s
+    emitter.SetGravity({0, 0, 0});
+    emitter.SetStartLifetime(10);
+    emitter.SetCapacity(64);
+    for (int f = 0; f < 40; ++f) {
+        emitter.Emit(1);
+        d.engine.Tick(0.1f);
+    }
+    d.engine.Draw(d.list);
+    int drawn = 0;
+    for (const auto& c : d.list.Commands()) drawn += c.kind == engine::DrawKind::Ellipse;
+    // A particle of size 0.3 reaches 0.15 units (29 pixels) from its place.
+    int inside = 0, touching = 0;
+    const std::vector<engine::Vec3> positions = emitter.Positions();
+    for (const engine::Vec3& p : positions) {
+        inside += p.z < 5;
+        touching += p.z < 5 + 0.15f + 2.0f / 192;
+    }
+    ASSERT_LT(touching, static_cast<int>(positions.size())); // some have left the screen
+    EXPECT_GE(drawn, inside);
+    EXPECT_LE(drawn, touching);
+    EXPECT_GT(d.list.CountShapesIn({540, 960 - 4.9f * 192}, {60, 60}), 0); // one at the edge, half shown
+}
+
 namespace {
 
 // From its per-frame step, as the game's routines do: emits, and stops or restarts the
