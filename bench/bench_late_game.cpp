@@ -1,7 +1,9 @@
 // The late game, headless: 30 floors at level 300 (930 chickens) and trucks on the
 // road. Reports microseconds per frame (update only, no drawing) and heap
-// allocations per steady frame.
-//   build/release/bench/bench_late_game
+// allocations per steady frame; and, on a phone's screen scrolled to the middle of the
+// tower, a frame's update and draw-list fill as the browser's replay gets it (every
+// group picture kept), for profiling the fill natively.
+//   build/release/bench/bench_late_game [--benchmark_filter=Phone]
 #include "engine/scene/GameObject.h"
 #include "game/core/SaveKeys.h"
 #include "game/scene/GameSession.h"
@@ -13,15 +15,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 
 namespace {
 
 struct LateGame {
+    explicit LateGame(platform::HeadlessPlatform::Options options = {}) : platform(std::move(options)) { Start(); }
     platform::HeadlessPlatform platform;
     sdk::ScriptedBackend backend{platform.GetEngine().Queue()};
     std::unique_ptr<game::GameSession> session;
 
-    LateGame() {
+    void Start() {
         auto& store = platform.Store();
         store.SetInt(game::keys::FloorsAmount, 30);
         for (int i = 1; i <= 30; ++i) store.SetInt(game::keys::Floor(i), 300);
@@ -63,6 +68,44 @@ void BM_LateGameFrame(benchmark::State& state) {
     state.counters["chickens"] = static_cast<double>(chickens);
 }
 BENCHMARK(BM_LateGameFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
+
+// A back end that keeps every group's picture, as the page's replay does once warm.
+class AllKept final : public engine::KeptPictures {
+public:
+    bool Keeps(const engine::DrawCommand& group, float (&box)[4]) const override {
+        box[0] = group.x - 20;
+        box[1] = group.y - 20;
+        box[2] = group.x + 20;
+        box[3] = group.y + 20;
+        return true;
+    }
+};
+
+void BM_LateGamePhoneFrame(benchmark::State& state) {
+    platform::HeadlessPlatform::Options options;
+    options.screenWidth = 780; // 390 x 844 at pixel ratio 2
+    options.screenHeight = 1688;
+    LateGame game(options);
+    // Three upward drags, as a player scrolling into the tower, and the fling dies away.
+    for (int drag = 0; drag < 3; ++drag) game.platform.Drag({400, 128}, {400, 1448}, 12);
+    game.platform.Advance(2);
+    engine::Engine& engine = game.platform.GetEngine();
+    engine::DrawList list;
+    AllKept kept;
+    list.SetKeptPictures(&kept);
+    double fillSeconds = 0;
+    size_t commands = 0;
+    for (auto _ : state) {
+        engine.Tick(1.0f / 30.0f);
+        const auto start = std::chrono::steady_clock::now();
+        engine.Draw(list);
+        fillSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        commands = list.Commands().size();
+    }
+    state.counters["fill_us"] = 1e6 * fillSeconds / static_cast<double>(state.iterations());
+    state.counters["commands"] = static_cast<double>(commands);
+}
+BENCHMARK(BM_LateGamePhoneFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
 
 } // namespace
 

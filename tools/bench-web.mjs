@@ -4,7 +4,8 @@
 //   - the bytes the first visit downloads (the page and the service worker's cache), raw and compressed;
 //   - the time from navigation to the first frame drawn;
 //   - main-thread time per frame in the late game (30 floors at level 300, the middle of
-//     the tower) at device pixel ratio 2: update, draw-list fill and Canvas 2D replay;
+//     the tower) at device pixel ratio 2: update, draw-list fill and Canvas 2D replay, and
+//     apart from those the copy to the screen, where a software canvas rasterises the frame;
 //   - CPU use of all the browser's processes in the idle steady state (a new game) over 30 s.
 // Not a test: figures vary with the machine and its load, so each figure is taken --runs
 // times (default 3) and printed as min / median, with the load average before and after.
@@ -108,17 +109,20 @@ if (only.includes('late')) {
     await touch('touchEnd', 120);
   }
   await page.waitForTimeout(2000);
-  const tick = [], fill = [], replay = [], total = [];
+  const tick = [], fill = [], replay = [], total = [], present = [];
   for (let run = 0; run < runs; run++) {
     await page.evaluate(() => EggTower.stats.reset());
     await page.waitForTimeout(lateSeconds * 1000);
     const s = await page.evaluate(() => ({ ...EggTower.stats }));
     tick.push(s.tick / s.frames); fill.push(s.fill / s.frames); replay.push(s.replay / s.frames);
-    total.push((s.tick + s.fill + s.replay) / s.frames);
+    total.push((s.tick + s.fill + s.replay) / s.frames); present.push(s.present / s.frames);
   }
   console.log(`late game (30 floors at level 300, pixel ratio 2), ${runs} x ${lateSeconds} s: ` +
               `update ${spread(tick, 2)} ms + fill ${spread(fill, 2)} ms + replay ${spread(replay, 2)} ms = ` +
               `${spread(total, 2)} ms per frame; budget 4 ms`);
+  // Not in the three parts: a canvas without a GPU rasterises the replay's drawing on the
+  // main thread when the picture is copied to the screen (a phone's GPU does it elsewhere).
+  console.log(`  then copied to the screen: ${spread(present, 2)} ms per frame (chromium's software raster of the replay's drawing)`);
   await page.screenshot({ path: fileURLToPath(new URL('../build/web/bench-late-game.png', import.meta.url)) });
   await context.close();
 }

@@ -14,11 +14,12 @@ let refitQueued = false; // a refit for a new pixel ratio waits for the frame to
 // Frame statistics for tests and the benchmark: totals since the last reset, in ms.
 const stats = {
   frames: 0, tick: 0, fill: 0, replay: 0, firstFrameAt: 0,
+  present: 0, // copying what was drawn again to the screen's layers (and, on a software canvas, rasterising it)
   redrawn: 0, // the share of the canvas drawn again, summed over the frames
   backdrop: 0, // the leading commands drawn from the replay's backdrop in the last frame
   pictures: 0, // the group pictures the replay keeps
   kept: 0, // the groups that came kept (without their shapes) in the last frame drawn
-  reset() { this.frames = 0; this.tick = 0; this.fill = 0; this.replay = 0; this.redrawn = 0; },
+  reset() { this.frames = 0; this.tick = 0; this.fill = 0; this.replay = 0; this.present = 0; this.redrawn = 0; },
 };
 
 globalThis.EggTower = {
@@ -64,8 +65,11 @@ globalThis.EggTower = {
     }
     const ms = replayer.play(buffer, commands, count, points, text);
     // What was drawn again reaches the screen: nothing, some boxes, or the whole picture.
+    // A software canvas rasterises what the replay drew only here, when it is copied.
+    const presentStart = performance.now();
     if (replayer.redrawn === 1) page.screen.present(null, 0);
     else if (replayer.redrawn > 0) page.screen.present(replayer.rects, replayer.rectCount);
+    stats.present += performance.now() - presentStart;
     if (replayer.record) globalThis.EggTower.texts = replayer.record;
     if (stats.firstFrameAt === 0) {
       stats.firstFrameAt = performance.now();
