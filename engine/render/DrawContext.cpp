@@ -102,10 +102,11 @@ void DrawContext::Polyline(std::span<const Vec2> points, Color color, float widt
 }
 
 void DrawContext::Text(std::string_view text, Vec2 center, float fontSize, Color color, HAlign h, VAlign v, bool bold,
-                       Vec2 box) {
+                       Vec2 box, Color outline, float outlineOffset) {
     if (m_skipping) return;
     float s = Scale();
-    m_list.Text(text, m_frame.Map(center), {box.x * s, box.y * s}, fontSize * s, Tinted(color), h, v, bold, Rotation());
+    m_list.Text(text, m_frame.Map(center), {box.x * s, box.y * s}, fontSize * s, Tinted(color), h, v, bold, Rotation(),
+                Tinted(outline), outlineOffset * s);
 }
 
 } // namespace engine

@@ -64,8 +64,11 @@ public:
     }
     void Line(Vec2 a, Vec2 b, Color color, float width);
     void Polyline(std::span<const Vec2> points, Color color, float width, bool closed = false);
+    // An outline (when its colour shows): four copies of the text in that colour, `outlineOffset`
+    // local units to its left, right, top and bottom, under it.
     void Text(std::string_view text, Vec2 center, float fontSize, Color color, HAlign h = HAlign::Center,
-              VAlign v = VAlign::Middle, bool bold = false, Vec2 box = {0, 0});
+              VAlign v = VAlign::Middle, bool bold = false, Vec2 box = {0, 0}, Color outline = {0, 0, 0, 0},
+              float outlineOffset = 0);
 
     // Marks what is drawn until EndGroup as one picture that a back end may draw once and
     // reuse where the frame moves or turns (a hundred chickens of a few poses). The caller

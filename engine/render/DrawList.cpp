@@ -65,9 +65,13 @@ void DrawList::Line(Vec2 a, Vec2 b, Color color, float width) {
 }
 
 void DrawList::Text(std::string_view text, Vec2 center, Vec2 box, float fontSize, Color color, HAlign h, VAlign v,
-                    bool bold, float rotation) {
+                    bool bold, float rotation, Color outline, float outlineOffset) {
     DrawCommand c{DrawKind::Text};
     c.fill = color;
+    if (outline.a > 0 && outlineOffset > 0) {
+        c.stroke = outline;
+        c.strokeWidth = outlineOffset;
+    }
     c.x = center.x;
     c.y = center.y;
     c.w = box.x;

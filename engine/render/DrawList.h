@@ -31,6 +31,8 @@ struct DrawCommand {
     Color fill;
     Color stroke{0, 0, 0, 0};
     float strokeWidth = 0;
+    // A text's outline: stroke its colour, strokeWidth how far (pixels) its four copies lie
+    // from the text, left, right, up and down in the text's own frame, drawn under it.
     // Rect / ellipse / text: centre, size (text: the layout box), rotation (radians, clockwise on screen).
     float x = 0, y = 0, w = 0, h = 0;
     float rotation = 0;
@@ -82,7 +84,8 @@ public:
     void Polyline(std::span<const Vec2> points, Color color, float width, bool closed = false);
     void Line(Vec2 a, Vec2 b, Color color, float width);
     void Text(std::string_view text, Vec2 center, Vec2 box, float fontSize, Color color, HAlign h = HAlign::Center,
-              VAlign v = VAlign::Middle, bool bold = false, float rotation = 0);
+              VAlign v = VAlign::Middle, bool bold = false, float rotation = 0, Color outline = {0, 0, 0, 0},
+              float outlineOffset = 0);
     void PushClip(Vec2 center, Vec2 size);
     void PopClip();
     // Opens a group of the commands that follow, until EndGroup with the index returned.

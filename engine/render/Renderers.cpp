@@ -112,15 +112,10 @@ void TextMesh::Draw(DrawContext& ctx) const {
     if (m_text.empty() || m_color.a <= 0) return;
     const float size = DisplayedSize();
     const Vec2 at{0, m_liftWithHeight * GetTransform().Position().y};
-    if (m_outline.a > 0) {
-        const float o = size * 0.06f;
-        const Vec2 offsets[4] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}};
-        // The outline fades at half the pace of the text, so that light text fading out
-        // stays on a dark ring and readable on a light ground.
-        const Color ring = m_outline.WithAlpha(m_outline.a * std::min(1.0f, 2 * m_color.a));
-        for (Vec2 d : offsets) ctx.Text(m_text, at + d, size, ring, m_align, m_vAlign, m_bold, m_box);
-    }
-    ctx.Text(m_text, at, size, m_color, m_align, m_vAlign, m_bold, m_box);
+    // The outline fades at half the pace of the text, so that light text fading out stays
+    // on a dark ring and readable on a light ground.
+    const Color ring = m_outline.WithAlpha(m_outline.a * std::min(1.0f, 2 * m_color.a));
+    ctx.Text(m_text, at, size, m_color, m_align, m_vAlign, m_bold, m_box, ring, size * 0.06f);
 }
 
 // --- ParticleEmitter ----------------------------------------------------------

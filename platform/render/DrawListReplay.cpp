@@ -20,6 +20,27 @@ bool Finite(const DrawCommand& c) {
 
 } // namespace
 
+void DrawListReplay::DrawOutlinedText(const engine::DrawList& list, const DrawCommand& c) {
+    const bool outlined = c.stroke.a > 0.002f && c.strokeWidth > 0;
+    if (c.fill.a <= 0.002f && !outlined) return;
+    Flush(); // keep drawing order: shapes queued so far go under the text
+    if (outlined) {
+        // Four copies in the outline's colour, moved along the text's own axes.
+        const float ax = std::cos(c.rotation) * c.strokeWidth, ay = std::sin(c.rotation) * c.strokeWidth;
+        const engine::Vec2 offsets[4] = {{ax, ay}, {-ax, -ay}, {-ay, ax}, {ay, -ax}};
+        DrawCommand copy = c;
+        copy.fill = c.stroke;
+        copy.stroke = {0, 0, 0, 0};
+        copy.strokeWidth = 0;
+        for (engine::Vec2 d : offsets) {
+            copy.x = c.x + d.x;
+            copy.y = c.y + d.y;
+            DrawText(list, copy);
+        }
+    }
+    if (c.fill.a > 0.002f) DrawText(list, c);
+}
+
 DrawListReplay::DrawListReplay(bool convexFills) {
     m_clips.reserve(16);
     m_shapes.SetConvexFills(convexFills);
@@ -95,10 +116,7 @@ void DrawListReplay::PlayRange(const engine::DrawList& list, const IntRect* limi
             if (!clippedAway) AddShape(list, c);
             break;
         case DrawKind::Text:
-            if (!clippedAway && c.fill.a > 0.002f) {
-                Flush(); // keep drawing order: shapes queued so far go under the text
-                DrawText(list, c);
-            }
+            if (!clippedAway) DrawOutlinedText(list, c);
             break;
         case DrawKind::PushClip:
             PushClip(c);

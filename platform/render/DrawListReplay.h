@@ -61,6 +61,7 @@ protected:
     virtual void EndFrame() {}
     // Draws what the tessellator holds (it is cleared afterwards).
     virtual void DrawShapes(ShapeTessellator& shapes) = 0;
+    // A text without its outline (DrawOutlinedText draws the outline's copies through it).
     virtual void DrawText(const engine::DrawList& list, const engine::DrawCommand& c) = 0;
     // Limits drawing to the rectangle (null: the whole target).
     virtual void ApplyClip(const IntRect* clip) = 0;
@@ -77,6 +78,8 @@ protected:
 
 private:
     void Flush();
+    // A text and, under it, its outline's copies (see engine::DrawCommand).
+    void DrawOutlinedText(const engine::DrawList& list, const engine::DrawCommand& c);
     void AddShape(const engine::DrawList& list, const engine::DrawCommand& c);
     void PushClip(const engine::DrawCommand& c);
     void PopClip();

@@ -99,6 +99,30 @@ TEST(Draw, WorldAndInterfaceTextsAppearAtTheirScreenPositions) {
     }
 }
 
+// An outlined label is one text, in its own colour at its own place, carrying its outline
+// (6 % of its size away, fading at half the text's pace) for the back end to draw under it.
+TEST(Draw, AnOutlinedLabelIsOneTextCarryingItsOutline) {
+    for (const float alpha : {1.0f, 0.25f}) {
+        SCOPED_TRACE(alpha);
+        DrawScene d;
+        auto* mesh = d.eggs.GetComponent<engine::TextMesh>();
+        mesh->SetColor(engine::Color(1, 0.8f, 0, alpha));
+        mesh->SetOutlineColor(engine::Color::Hex(0x5d4037));
+        d.engine.Draw(d.list);
+        std::vector<const engine::DrawCommand*> eggs;
+        for (const auto& c : d.list.Commands())
+            if (c.kind == engine::DrawKind::Text && d.list.TextOf(c) == "12 eggs") eggs.push_back(&c);
+        ASSERT_EQ(eggs.size(), 1u);
+        const engine::DrawCommand& c = *eggs[0];
+        EXPECT_NEAR(c.x, 540 + 192, 1e-3f);
+        EXPECT_NEAR(c.y, 960 - 2 * 192, 1e-3f);
+        EXPECT_FLOAT_EQ(c.fill.a, alpha);
+        EXPECT_FLOAT_EQ(c.stroke.r, engine::Color::Hex(0x5d4037).r);
+        EXPECT_FLOAT_EQ(c.stroke.a, std::min(1.0f, 2 * alpha));
+        EXPECT_NEAR(c.strokeWidth, 0.06f * 96, 1e-3f);
+    }
+}
+
 TEST(Draw, HiddenTransparentAndOffScreenTextsAreNotShown) {
     struct Case {
         const char* name;

@@ -309,7 +309,9 @@ export class Replayer {
 
   drawText(f, u, b, i, o, bytes) {
     const style = this.colour(f, i + 1);
-    if (style === null) return;
+    // An outline: four copies in its colour, strokeWidth pixels along the text's own axes.
+    const ring = f[i + 9] > 0 ? this.colour(f, i + 5) : null;
+    if (style === null && ring === null) return;
     const s = this.text(bytes, u[i + 17], u[i + 18]);
     if (s.length === 0) return;
     const ctx = this.ctx;
@@ -318,21 +320,37 @@ export class Replayer {
     const align = ALIGN[b[o + 1]], baseline = BASELINE[b[o + 2]];
     if (this.align !== align) { ctx.textAlign = align; this.align = align; }
     if (this.baseline !== baseline) { ctx.textBaseline = baseline; this.baseline = baseline; }
-    this.setFill(style);
     const x = f[i + 10], y = f[i + 11], box = f[i + 12], rotation = f[i + 14];
     if (this.record) this.recordText(f, u, i, bytes);
     const lines = s.indexOf('\n') < 0 && (box <= 0 || s.indexOf(' ') < 0) ? null : this.wrap(font, s, box);
     if (rotation !== 0) this.turn(rotation, x, y);
     const ox = rotation !== 0 ? 0 : x, oy = rotation !== 0 ? 0 : y;
-    if (lines === null || lines.length === 1) {
-      ctx.fillText(lines === null ? s : lines[0], ox, oy);
-    } else {
-      const step = size * LINE_HEIGHT, n = lines.length;
-      // The block keeps the anchor: its top, middle or bottom line sits where one line would.
-      const start = b[o + 2] === 0 ? 0 : b[o + 2] === 1 ? -(n - 1) * step / 2 : -(n - 1) * step;
-      for (let k = 0; k < n; k++) ctx.fillText(lines[k], ox, oy + start + k * step);
+    if (ring !== null) {
+      const d = f[i + 9];
+      this.setFill(ring);
+      this.textLines(s, lines, ox + d, oy, size, b[o + 2]);
+      this.textLines(s, lines, ox - d, oy, size, b[o + 2]);
+      this.textLines(s, lines, ox, oy + d, size, b[o + 2]);
+      this.textLines(s, lines, ox, oy - d, size, b[o + 2]);
+    }
+    if (style !== null) {
+      this.setFill(style);
+      this.textLines(s, lines, ox, oy, size, b[o + 2]);
     }
     if (rotation !== 0) this.unturn();
+  }
+
+  // Fills the text at (x, y), or its wrapped `lines` as a block anchored there.
+  textLines(s, lines, x, y, size, baseline) {
+    const ctx = this.ctx;
+    if (lines === null || lines.length === 1) {
+      ctx.fillText(lines === null ? s : lines[0], x, y);
+      return;
+    }
+    const step = size * LINE_HEIGHT, n = lines.length;
+    // The block keeps the anchor: its top, middle or bottom line sits where one line would.
+    const start = baseline === 0 ? 0 : baseline === 1 ? -(n - 1) * step / 2 : -(n - 1) * step;
+    for (let k = 0; k < n; k++) ctx.fillText(lines[k], x, y + start + k * step);
   }
 
   // For tests: the text command at word `i` is on screen this frame.
